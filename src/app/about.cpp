@@ -1,0 +1,7 @@
+#include "menu_program.h"
+
+namespace kesmir {
+
+void MenuProgram::ShowAbout() {}
+
+}  // namespace kesmir
