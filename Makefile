@@ -4,7 +4,7 @@ CMAKE ?= cmake
 PRESET ?= default
 BUILD_DIR ?= build
 
-.PHONY: all build run test clean
+.PHONY: all build run test bench docs clean
 
 all: build
 
@@ -20,5 +20,15 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
+# Benchmarks: every program in bench/, each printing its own figures.
+bench: build
+	$(CMAKE) --preset bench
+	$(CMAKE) --build --preset bench
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Pictures of the screens into docs/.
+docs: build
+	./tools/make-docs.sh $(BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench

@@ -69,6 +69,12 @@ void Toolkit::ParkCursor() {
 }
 
 void Toolkit::WriteTimes(std::uint8_t code, int times) {
+  // One code written over and over: after 4000 writes every row has been
+  // written or scrolled away and the cursor runs along row 25, so from there
+  // on the screen repeats every 80 writes. A run of any length ends exactly
+  // as its shortest equal.
+  constexpr int kSettled = 4000;
+  if (times > kSettled + kColumns) times = kSettled + (times - kSettled) % kColumns;
   for (int i = 0; i < times; ++i) console_.WriteText(code);
 }
 
