@@ -204,6 +204,79 @@ TEST_F(AppTest, AFloodOfKeysIsProcessedCompletelyInOrder) {
   EXPECT_EQ(backend.frames().size(), 2003u);  // 2,002 waits and the end
 }
 
+// The commands whose screens appeared, in order, read from the recorded
+// frames: a command screen has "Procedure call: " on row 2 and its label's
+// letter at column 10 of row 9.
+std::string CommandsShown(const std::vector<ScriptedBackend::Frame>& frames) {
+  std::string shown;
+  bool on_command = false;
+  for (const auto& frame : frames) {
+    const bool now = frame.screen.RowText(2, 33, 48) == "Procedure call: ";
+    if (now && !on_command) shown.push_back(static_cast<char>(frame.screen.at(10, 9).code));
+    on_command = now;
+  }
+  return shown;
+}
+
+struct DispatchCase {
+  const char* name;
+  std::vector<Key> keys;    // in the menu
+  const char* commands;     // the commands they run
+  friend void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MenuDispatchTest : public AppTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(MenuDispatchTest, RunsTheCommandAndComesBackWithItemOneHighlighted) {
+  for (const Key& key : GetParam().keys) {
+    key.code ? backend.Char(key.code) : backend.Extended(key.scan);
+  }
+  backend.Char(13).Char(13);  // the command's screen, then the about screen
+  EXPECT_EQ(RunProgram(), kExitInputClosed);
+  EXPECT_EQ(CommandsShown(backend.frames()), GetParam().commands);
+  EXPECT_TRUE(SameCells(backend.last_screen(), MainMenuScreen(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, MenuDispatchTest,
+    ::testing::Values(DispatchCase{"small_a", {Ch('a')}, "A"},
+                      DispatchCase{"capital_a", {Ch('A')}, "A"},
+                      DispatchCase{"small_f", {Ch('f')}, "F"},
+                      DispatchCase{"capital_f", {Ch('F')}, "F"},
+                      DispatchCase{"small_g", {Ch('g')}, "G"},
+                      DispatchCase{"capital_g", {Ch('G')}, "G"},
+                      DispatchCase{"initial_wherever_the_highlight", {Ex(80), Ex(80), Ch('e')}, "E"},
+                      DispatchCase{"enter_on_item_3", {Ex(80), Ex(80), Ch(13)}, "C"},
+                      DispatchCase{"esc_on_item_1_runs_a", {Ch(27)}, "A"},
+                      DispatchCase{"enter_on_item_7", {Ex(72), Ex(72), Ch(13)}, "G"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, CommandsFollowOneAnotherWithoutNesting) {
+  for (char letter : std::string("abcdefg")) backend.Char(letter).Char(13).Char(13);
+  backend.Char('q');
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(CommandsShown(backend.frames()), "ABCDEFG");
+}
+
+TEST_F(AppTest, F1AndSemicolonOpenTheHelpScreenThenTheMenuComesBack) {
+  for (std::uint8_t key : {std::uint8_t{0}, std::uint8_t{';'}}) {
+    ScriptedBackend b;
+    Console c(b);
+    Toolkit t(c);
+    MenuProgram p(c, t);
+    key ? b.Char(key) : b.Extended(59);
+    b.Char(13).Char('x');  // the about screen's line, then the final key
+    try {
+      p.Start();
+    } catch (const ProgramEnded& ended) {
+      EXPECT_EQ(ended.status, kExitInputClosed);
+    }
+    EXPECT_EQ(b.now_ms(), 17000) << "the help animations ran";
+    EXPECT_EQ(CommandsShown(b.frames()), "") << "the final key runs nothing";
+    EXPECT_TRUE(SameCells(b.last_screen(), MainMenuScreen(1)));
+  }
+}
+
 TEST(UpperCase, ChangesOnlySmallLetters) {
   EXPECT_EQ(UpperCase('a'), 'A');
   EXPECT_EQ(UpperCase('z'), 'Z');
