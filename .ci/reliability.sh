@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The reliability steps of CI, run after the plain tests:
+#   1. the whole test suite built with AddressSanitizer and UBSan (preset asan);
+#   2. the soak (10,000 passes of the main cycle) with its figures shown, in the
+#      plain build and in the sanitizer build;
+#   3. valgrind memcheck over one scripted session: no errors, no leaks;
+#   4. the fuzz targets for a bounded time (fuzz/run.sh SECONDS).
+# Every step must pass; the figures are repeated in a summary at the end.
+#
+# Environment: FUZZ_SECONDS (default 60) bounds the fuzzing; JOBS the build
+# parallelism (default: the number of processors); PLAIN_BUILD the plain
+# build's directory (default build, which `make test` has just built).
+# LOG_DIR where the logs go (default build-reliability).
+# Needs: cmake, ninja-build, g++, libgtest-dev, valgrind, and for the fuzz
+# targets clang and libclang-rt-14-dev.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+JOBS="${JOBS:-$(nproc)}"
+PLAIN_BUILD="${PLAIN_BUILD:-build}"
+logs="${LOG_DIR:-build-reliability}"
+mkdir -p "$logs"
+summary=()
+
+step() { printf '\n=== %s\n' "$*"; }
+
+# ---------------------------------------------------------------------------
+step "sanitizer build: AddressSanitizer + UndefinedBehaviorSanitizer"
+# Any finding ends the test that made it, with a stack; leaks are checked at
+# every test program's exit.
+sanitizer_env=(
+  ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1"
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+)
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$JOBS"
+env "${sanitizer_env[@]}" ctest --preset asan
+summary+=("sanitizers: every test passed under AddressSanitizer + UBSan (build-asan)")
+
+# ---------------------------------------------------------------------------
+step "soak: 10,000 passes of the main cycle"
+if [ ! -f "$PLAIN_BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$PLAIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$PLAIN_BUILD" -j "$JOBS"
+for build in "$PLAIN_BUILD" build-asan; do
+  name="$(basename "$build")"
+  echo "--- $name"
+  env "${sanitizer_env[@]}" "$build/tests/app_tests" --gtest_filter='SoakTest.*' --gtest_brief=1 \
+    | tee "$logs/soak-$name.log"
+  while IFS= read -r line; do summary+=("$name $line"); done < <(grep '^soak:' "$logs/soak-$name.log")
+done
+
+# ---------------------------------------------------------------------------
+step "valgrind memcheck over one scripted session"
+valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+  --errors-for-leak-kinds=all --track-origins=yes \
+  "$PLAIN_BUILD/tests/app_tests" --gtest_filter='SessionTest.*' 2>&1 | tee "$logs/valgrind.log"
+# With a pipe the exit status is the first failing one: valgrind's (99 for
+# errors or leaks) or the test's own.
+grep -q 'ERROR SUMMARY: 0 errors' "$logs/valgrind.log"
+grep -q 'All heap blocks were freed -- no leaks are possible' "$logs/valgrind.log"
+summary+=("valgrind: $(grep -o 'total heap usage:.*' "$logs/valgrind.log" | head -1); 0 errors, no leaks")
+
+# ---------------------------------------------------------------------------
+step "fuzzing for a bounded time: fuzz/run.sh ${FUZZ_SECONDS}"
+if [ -f fuzz/run.sh ]; then
+  bash fuzz/run.sh "$FUZZ_SECONDS" 2>&1 | tee "$logs/fuzz.log"
+  # One line a target: "<target>: N executions in S s, no failures".
+  while IFS= read -r line; do summary+=("fuzz: $line"); done < <(grep -E ' executions in ' "$logs/fuzz.log" || true)
+else
+  echo "fuzz/run.sh is not there: no fuzz targets to run"
+  summary+=("fuzz: skipped, fuzz/run.sh missing")
+fi
+
+# ---------------------------------------------------------------------------
+step "reliability summary"
+printf '%s\n' "${summary[@]}"
