@@ -53,8 +53,13 @@ InputEvent ScriptedBackend::NextInput() {
 
 bool ScriptedBackend::BreakPending() {
   if (breaks_in_script_ == 0) return false;
-  return std::any_of(script_.begin(), script_.end(),
-                     [this](const Entry& e) { return e.is_break && e.at_ms <= now_ms_; });
+  // The script is in typing order: nothing after the first entry still to
+  // be typed has been typed yet.
+  for (const Entry& e : script_) {
+    if (e.at_ms > now_ms_) return false;
+    if (e.is_break) return true;
+  }
+  return false;
 }
 
 void ScriptedBackend::TakeBreak() {
