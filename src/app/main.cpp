@@ -1,0 +1,35 @@
+// The program on a Linux terminal: the one place that picks the terminal.
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console.h"
+#include "linux_terminal.h"
+#include "menu_program.h"
+#include "toolkit.h"
+
+int main() {
+  std::setlocale(LC_CTYPE, "");  // UTF-8 glyphs only where the locale says so
+
+  std::string why_not;
+  std::unique_ptr<kesmir::LinuxTerminal> terminal = kesmir::LinuxTerminal::Open(why_not);
+  if (!terminal) {
+    std::fprintf(stderr, "kesmir: %s\n", why_not.c_str());
+    return 1;
+  }
+  try {
+    kesmir::Console console(*terminal);
+    kesmir::Toolkit toolkit(console);
+    kesmir::MenuProgram program(console, toolkit);
+    program.Start();
+  } catch (const std::exception& error) {
+    terminal->Restore();
+    std::fprintf(stderr, "kesmir: %s\n", error.what());
+  } catch (...) {
+    terminal->Restore();
+    std::fprintf(stderr, "kesmir: stopped by an unexpected error\n");
+  }
+  return 1;
+}

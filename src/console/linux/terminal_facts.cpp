@@ -1,0 +1,63 @@
+// Reads the environment, the locale and the terminfo entry. term.h defines a
+// macro for every capability name, so it stays inside this one file.
+#include <langinfo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "terminal_profile.h"
+
+#if defined(KESMIR_HAVE_TERMINFO)
+#include <curses.h>
+#include <term.h>
+#endif
+
+namespace kesmir {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+#if defined(KESMIR_HAVE_TERMINFO)
+void ReadTerminfo(TerminalFacts& facts) {
+  if (facts.term.empty()) return;
+  int error = 0;
+  // Quiet: with an error pointer setupterm reports instead of printing.
+  if (setupterm(facts.term.c_str(), -1, &error) != OK) return;
+  facts.terminfo_found = true;
+  facts.terminfo_colors = tigetnum(const_cast<char*>("colors"));
+  const auto has_string = [](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+  };
+  facts.terminfo_rep = has_string("rep");
+  facts.terminfo_acsc = has_string("acsc");
+  facts.terminfo_sync = has_string("Sync");
+  facts.terminfo_bce = tigetflag(const_cast<char*>("bce")) > 0;
+  del_curterm(cur_term);
+  cur_term = nullptr;
+}
+#else
+void ReadTerminfo(TerminalFacts&) {}
+#endif
+
+}  // namespace
+
+TerminalFacts GatherTerminalFacts() {
+  TerminalFacts facts;
+  facts.term = Env("TERM");
+  facts.colorterm = Env("COLORTERM");
+  facts.term_program = Env("TERM_PROGRAM");
+  facts.inside_tmux = !Env("TMUX").empty();
+  const char* codeset = nl_langinfo(CODESET);
+  facts.utf8 = codeset != nullptr &&
+               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  ReadTerminfo(facts);
+  return facts;
+}
+
+}  // namespace kesmir

@@ -1,0 +1,87 @@
+#include "terminal_profile.h"
+
+#include <initializer_list>
+#include <string_view>
+
+namespace kesmir {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+  for (std::string_view p : prefixes)
+    if (StartsWith(text, p)) return true;
+  return false;
+}
+
+bool IsLinuxConsole(std::string_view term) { return term == "linux" || StartsWith(term, "linux-"); }
+
+bool IsTmux(const TerminalFacts& facts) {
+  return StartsWith(facts.term, "tmux") || (facts.inside_tmux && StartsWith(facts.term, "screen"));
+}
+
+// Families whose members all take the bright colours SGR 90-97, whatever
+// their terminfo entry counts.
+bool KnownBrightFamily(std::string_view term) {
+  return StartsWithAny(term, {"xterm", "rxvt", "screen", "tmux", "vte", "gnome", "konsole",
+                              "kitty", "xterm-kitty", "foot", "alacritty", "st-", "putty",
+                              "wezterm", "contour", "iterm"}) ||
+         term == "st";
+}
+
+// Families that understand the DEC line-drawing set (ESC ( 0).
+bool KnownLineDrawingFamily(std::string_view term) {
+  return KnownBrightFamily(term) || IsLinuxConsole(term) ||
+         StartsWithAny(term, {"vt1", "vt2", "vt3", "vt4", "vt5", "ansi"});
+}
+
+}  // namespace
+
+TerminalProfile ChooseProfile(const TerminalFacts& facts) {
+  TerminalProfile profile;
+  const std::string_view term = facts.term;
+  const bool linux_console = IsLinuxConsole(term);
+
+  if (!linux_console && (facts.colorterm == "truecolor" || facts.colorterm == "24bit")) {
+    profile.colors = ColorMode::kTrueColor;
+  } else if (linux_console) {
+    profile.colors = ColorMode::k8;
+  } else if (facts.terminfo_colors >= 256 || term.find("256color") != std::string_view::npos) {
+    profile.colors = ColorMode::k256;
+  } else if (facts.terminfo_colors >= 16 || KnownBrightFamily(term)) {
+    profile.colors = ColorMode::k16;
+  } else {
+    profile.colors = ColorMode::k8;
+  }
+
+  if (facts.utf8) {
+    profile.glyphs = GlyphMode::kUnicode;
+  } else if (facts.terminfo_acsc || KnownLineDrawingFamily(term)) {
+    profile.glyphs = GlyphMode::kDecGraphics;
+  } else {
+    profile.glyphs = GlyphMode::kAscii;
+  }
+
+  profile.rep = !linux_console &&
+                (facts.terminfo_rep || IsTmux(facts) ||
+                 StartsWithAny(term, {"foot", "contour", "wezterm"}));
+
+  profile.erase = facts.terminfo_bce || (!facts.terminfo_found && linux_console);
+
+  profile.sync = facts.terminfo_sync ||
+                 StartsWithAny(term, {"xterm-kitty", "foot", "contour", "wezterm", "alacritty"}) ||
+                 facts.term_program == "WezTerm" || facts.term_program == "iTerm.app";
+  return profile;
+}
+
+std::optional<std::string> UnusableTerminal(const TerminalFacts& facts) {
+  if (facts.term == "dumb") {
+    return std::string("this terminal (TERM=dumb) cannot place the cursor");
+  }
+  return std::nullopt;
+}
+
+}  // namespace kesmir

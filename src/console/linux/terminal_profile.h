@@ -1,0 +1,89 @@
+// What a terminal can show and which sequences it understands, chosen once
+// at start from the environment and the terminfo entry. Pure: the facts go
+// in, a profile comes out, so every row of the table below is testable.
+//
+// What each kind of terminal gets:
+//
+//   TERM / COLORTERM / locale        colours            glyphs      REP  sync
+//   -------------------------------  -----------------  ----------  ---  ----
+//   COLORTERM=truecolor or 24bit     24-bit, exact PC   (locale)     *    *
+//   TERM=linux (the Linux console)   8 + bold brights   (locale)     -    -
+//   terminfo colors >= 256, or TERM  256, nearest cube  (locale)     *    *
+//     naming 256color                  or grey entry
+//   terminfo colors >= 16, or a TERM 16 (SGR 90-97)    (locale)     *    *
+//     family known for bright
+//     colours (xterm, rxvt, screen,
+//     tmux, vte, konsole, kitty,
+//     foot, alacritty, st, putty,
+//     wezterm, contour, gnome)
+//   anything else (vt100, ansi...)   8 + bold brights   (locale)     *    *
+//   TERM=dumb                        refused: it cannot move the cursor
+//
+//   glyphs:  a UTF-8 locale          code page 437 as Unicode
+//            any other locale, with  frames, shades and a few symbols in
+//              terminfo acsc or a      the DEC line-drawing set, the rest
+//              known TERM family       as ASCII stand-ins
+//            otherwise               ASCII stand-ins only
+//   REP (*): terminfo `rep`, or tmux (TERM tmux*, or screen* inside tmux),
+//            foot, contour, wezterm; never on the Linux console; used for
+//            runs of one-byte glyphs only (blanks, ASCII, line-drawing set)
+//   sync (*): terminfo extended `Sync`, or TERM xterm-kitty, foot*, contour,
+//            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
+//   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
+//            take the current background), or on the Linux console
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kesmir {
+
+enum class ColorMode {
+  kTrueColor,  // 38;2;r;g;b with the exact PC palette
+  k256,        // 38;5;n, the nearest entry of the 6x6x6 cube or grey ramp
+  k16,         // 30-37, 90-97, 40-47
+  k8,          // 30-37, 40-47; bright foregrounds by bold
+};
+
+enum class GlyphMode {
+  kUnicode,      // UTF-8
+  kDecGraphics,  // DEC special graphics for lines and shades, ASCII else
+  kAscii,        // ASCII stand-ins only
+};
+
+struct TerminalProfile {
+  ColorMode colors = ColorMode::k16;
+  GlyphMode glyphs = GlyphMode::kUnicode;
+  bool rep = false;    // CSI n b repeats the last glyph
+  bool erase = false;  // ECH and EL fill with the current background
+  bool sync = false;   // CSI ? 2026 h / l hold the picture until complete
+  friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
+};
+
+// What the environment and the terminfo database say about the terminal.
+struct TerminalFacts {
+  std::string term;          // TERM
+  std::string colorterm;     // COLORTERM
+  std::string term_program;  // TERM_PROGRAM
+  bool inside_tmux = false;  // TMUX is set
+  bool utf8 = true;          // the locale's character set is UTF-8
+
+  // From the terminfo entry, when there is one.
+  bool terminfo_found = false;
+  int terminfo_colors = -1;
+  bool terminfo_rep = false;
+  bool terminfo_bce = false;
+  bool terminfo_acsc = false;
+  bool terminfo_sync = false;
+};
+
+TerminalProfile ChooseProfile(const TerminalFacts& facts);
+
+// Why the program cannot run on this terminal, or nothing when it can.
+std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
+
+// The facts of the terminal the program runs on: the environment, the
+// locale (as set by setlocale) and terminfo.
+TerminalFacts GatherTerminalFacts();
+
+}  // namespace kesmir

@@ -1,0 +1,216 @@
+// LinuxTerminal on a pseudo-terminal: raw modes and handing them back, keys
+// in order through delays, the end of input, Ctrl-C, resizing, and the
+// picture as an emulator sees it.
+#include "linux_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "emulator.h"
+#include "screen_test.h"
+
+namespace kesmir {
+namespace {
+
+const TerminalProfile kProfile{ColorMode::k16, GlyphMode::kUnicode, true, false, false};
+
+class LinuxTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ASSERT_EQ(tcgetattr(slave_, &found_), 0);
+  }
+  void TearDown() override {
+    terminal_.reset();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+
+  void Open() {
+    std::string why_not;
+    terminal_ = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile});
+    ASSERT_NE(terminal_, nullptr) << why_not;
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Everything the terminal has written so far.
+  std::string Drain() {
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+
+  Key NextKey() {
+    const InputEvent event = terminal_->NextInput();
+    EXPECT_EQ(event.kind, InputEvent::Kind::kKey);
+    return event.key;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios found_{};
+  std::unique_ptr<LinuxTerminal> terminal_;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+TEST(LinuxTerminalOpenTest, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string why_not;
+  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{fds[0], fds[1], kProfile}), nullptr);
+  EXPECT_EQ(why_not, "standard input and output must be a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(LinuxTerminalTest, OnlyOneIsOpenAtATime) {
+  Open();
+  std::string why_not;
+  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile}), nullptr);
+  EXPECT_FALSE(why_not.empty());
+}
+
+TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
+  Open();
+  termios raw;
+  ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "the tty's own Ctrl-C, Ctrl-Z stay";
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+
+  Drain();
+  terminal_->Restore();
+  termios back;
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_TRUE(SameModes(back, found_));
+  const std::string leave = Drain();
+  EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
+  EXPECT_TRUE(leave.ends_with("\x1b[25H"));
+  terminal_->Restore();
+  EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
+}
+
+TEST_F(LinuxTerminalTest, KeysTypedDuringADelayWaitInOrder) {
+  Open();
+  Type("ab\x1b[B");
+  const auto start = std::chrono::steady_clock::now();
+  terminal_->Sleep(30);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30))
+      << "a key does not cut a delay short";
+  EXPECT_EQ(terminal_->keys_waiting(), 3u) << "the delay took the keys in";
+  Type("c\r");
+  EXPECT_EQ(NextKey(), Key::Char('a'));
+  EXPECT_EQ(NextKey(), Key::Char('b'));
+  EXPECT_EQ(NextKey(), Key::Extended(scan::kDown));
+  EXPECT_EQ(NextKey(), Key::Char('c'));
+  EXPECT_EQ(NextKey(), Key::Char(keycode::kEnter)) << "CR is Enter, not turned into LF";
+}
+
+TEST_F(LinuxTerminalTest, EndOfInputEndsTheWait) {
+  Open();
+  Type("x");
+  terminal_->Sleep(5);  // takes the key in; a hangup would discard it in the tty
+  close(master_);
+  master_ = -1;
+  EXPECT_EQ(NextKey(), Key::Char('x')) << "what was read comes first";
+  EXPECT_EQ(terminal_->NextInput().kind, InputEvent::Kind::kEndOfInput);
+  EXPECT_EQ(terminal_->NextInput().kind, InputEvent::Kind::kEndOfInput) << "and stays ended";
+}
+
+TEST_F(LinuxTerminalTest, InterruptIsCtrlBreakAndDiscardsWaitingKeys) {
+  Open();
+  Type("xyz");
+  terminal_->Sleep(5);
+  EXPECT_FALSE(terminal_->BreakPending());
+  raise(SIGINT);
+  EXPECT_TRUE(terminal_->BreakPending());
+  EXPECT_EQ(terminal_->NextInput().kind, InputEvent::Kind::kBreak);
+  EXPECT_FALSE(terminal_->BreakPending());
+  EXPECT_EQ(terminal_->keys_waiting(), 0u);
+  Type("k");
+  EXPECT_EQ(NextKey(), Key::Char('k'));
+}
+
+TEST_F(LinuxTerminalTest, InterruptCutsADelayShort) {
+  Open();
+  raise(SIGINT);
+  terminal_->Sleep(60'000);  // returns at once: the break is pending
+  EXPECT_TRUE(terminal_->BreakPending());
+  terminal_->TakeBreak();
+}
+
+#if defined(KESMIR_HAVE_VTERM)
+TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
+  Open();
+  Screen screen;
+  screen.Fill(Cell{177, testing::Attr(1, 15)});
+  testing::Paint(screen, 3, 4, "Hello", testing::Attr(7, 1));
+  terminal_->Bell();
+  terminal_->Present(screen, CursorState{8, 4, true});
+  testing::Emulator emulator(80, 25);
+  emulator.Feed(Drain());
+  EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
+  EXPECT_EQ(emulator.CursorColumn(), 8);
+  EXPECT_EQ(emulator.CursorRow(), 4);
+  EXPECT_EQ(emulator.bells(), 1);
+  terminal_->Present(screen, CursorState{8, 4, true});
+  EXPECT_EQ(Drain(), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
+  Open();
+  Screen screen;
+  screen.Fill(Cell{'#', testing::Attr(1, 15)});
+  terminal_->Present(screen, CursorState{1, 1, false});
+  testing::Emulator emulator(80, 25);
+  emulator.Feed(Drain());
+
+  winsize small{};
+  small.ws_col = 40;
+  small.ws_row = 10;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  raise(SIGWINCH);
+  terminal_->BreakPending();  // any call serves the signal
+  emulator.Resize(40, 10);
+  emulator.Feed(Drain());
+  EXPECT_NE(emulator.RowText(5).find("Terminal 40x10 is too small"), std::string::npos)
+      << emulator.RowText(5);
+  EXPECT_EQ(terminal_->renderer().layout(), Renderer::Layout::kNotice);
+
+  winsize whole{};
+  whole.ws_col = 80;
+  whole.ws_row = 25;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &whole), 0);
+  raise(SIGWINCH);
+  terminal_->Sleep(1);
+  emulator.Resize(80, 25);
+  emulator.Feed(Drain());
+  EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
+}
+#endif
+
+}  // namespace
+}  // namespace kesmir

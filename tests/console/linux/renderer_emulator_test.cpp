@@ -1,0 +1,214 @@
+// The renderer's bytes fed to a real terminal emulator (libvterm) give back
+// the console's cells: glyphs, colours, blink and the cursor, in every mode,
+// over long runs of random changes, scrolls and resizes.
+#if defined(KESMIR_HAVE_VTERM)
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "emulator.h"
+#include "renderer.h"
+#include "screen_test.h"
+
+namespace kesmir {
+namespace {
+
+using testing::Emulator;
+using testing::ShowsScreen;
+
+struct Mode {
+  const char* name;
+  TerminalProfile profile;
+};
+
+const Mode kModes[] = {
+    {"Unicode16", {ColorMode::k16, GlyphMode::kUnicode, false, false, false}},
+    {"Unicode16RepErase", {ColorMode::k16, GlyphMode::kUnicode, true, true, false}},
+    {"TrueColorRepSync", {ColorMode::kTrueColor, GlyphMode::kUnicode, true, false, true}},
+    {"Color256Erase", {ColorMode::k256, GlyphMode::kUnicode, false, true, false}},
+    {"Eight", {ColorMode::k8, GlyphMode::kUnicode, true, true, false}},
+    {"LineDrawing", {ColorMode::k16, GlyphMode::kDecGraphics, true, true, false}},
+    {"Ascii", {ColorMode::k8, GlyphMode::kAscii, false, false, false}},
+};
+
+struct Size {
+  int columns, rows;
+};
+
+// The console's own scroll: rows 2-25 move up, row 25 becomes blanks.
+void ScrollUp(Screen& screen, std::uint8_t attr) {
+  for (int row = 1; row < kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column) screen.at(column, row) = screen.at(column, row + 1);
+  for (int column = 1; column <= kColumns; ++column) screen.at(column, kRows) = Cell{32, attr};
+}
+
+// One random change of the kinds the program makes: single cells, runs of
+// one glyph, texts, colour-only changes, blank runs, whole clears, scrolls.
+void Mutate(Screen& screen, std::mt19937& random) {
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto attr = [&] { return static_cast<std::uint8_t>(pick(0, 255)); };
+  const int column = pick(1, kColumns);
+  const int row = pick(1, kRows);
+  switch (pick(0, 7)) {
+    case 0:
+      screen.at(column, row) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attr()};
+      break;
+    case 1: {  // a run of one glyph
+      const Cell cell{static_cast<std::uint8_t>(pick(0, 1) ? pick(176, 223) : pick(32, 126)), attr()};
+      for (int c = column; c <= std::min(kColumns, column + pick(1, 79)); ++c) screen.at(c, row) = cell;
+      break;
+    }
+    case 2: {  // a text
+      const std::uint8_t a = attr();
+      for (int c = column; c <= std::min(kColumns, column + pick(1, 30)); ++c)
+        screen.at(c, row) = Cell{static_cast<std::uint8_t>(pick(0, 255)), a};
+      break;
+    }
+    case 3: {  // colours only
+      const std::uint8_t a = attr();
+      for (int c = column; c <= std::min(kColumns, column + pick(1, 20)); ++c) screen.at(c, row).attr = a;
+      break;
+    }
+    case 4: {  // blanks to the end of the row
+      const Cell blank{static_cast<std::uint8_t>(pick(0, 1) ? 32 : 0), attr()};
+      for (int c = column; c <= kColumns; ++c) screen.at(c, row) = blank;
+      break;
+    }
+    case 5:
+      ScrollUp(screen, attr());
+      break;
+    case 6:
+      if (pick(0, 5) == 0) screen.Fill(Cell{static_cast<std::uint8_t>(pick(0, 1) ? 177 : 32), attr()});
+      break;
+    case 7: {  // a frame
+      const std::uint8_t a = attr();
+      const int right = std::min(kColumns, column + pick(2, 20));
+      for (int c = column; c <= right; ++c) screen.at(c, row) = Cell{205, a};
+      screen.at(column, row) = Cell{201, a};
+      screen.at(right, row) = Cell{187, a};
+      break;
+    }
+  }
+}
+
+class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Size>> {};
+
+TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
+  const auto& [mode, size] = GetParam();
+  Renderer renderer(mode.profile, size.columns, size.rows);
+  Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
+  const int rows = renderer.visible_rows();
+  std::mt19937 random(20240601u + static_cast<unsigned>(size.columns * 7 + size.rows));
+  Screen screen;
+  std::string out;
+  for (int step = 0; step < 300; ++step) {
+    const int changes = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int i = 0; i < changes; ++i) Mutate(screen, random);
+    CursorState cursor{std::uniform_int_distribution<int>(1, kColumns)(random),
+                       std::uniform_int_distribution<int>(1, kRows)(random), step % 3 == 0};
+    out.clear();
+    renderer.Render(screen, cursor, out);
+    emulator.Feed(out);
+    ASSERT_TRUE(ShowsScreen(emulator, screen, mode.profile, rows)) << "step " << step;
+    const bool cursor_shows = cursor.visible && cursor.row <= rows;
+    ASSERT_EQ(emulator.cursor_visible(), cursor_shows) << "step " << step;
+    if (cursor_shows) {
+      ASSERT_EQ(emulator.CursorColumn(), cursor.column) << "step " << step;
+      ASSERT_EQ(emulator.CursorRow(), cursor.row) << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RendererEmulatorTest,
+    ::testing::Combine(::testing::ValuesIn(kModes),
+                       ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24})),
+    [](const auto& info) {
+      const Size size = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) + "x" +
+             std::to_string(size.rows);
+    });
+
+TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
+  for (const Mode& mode : kModes) {
+    Renderer renderer(mode.profile, 90, 30);
+    Emulator emulator(90, 30, mode.profile.glyphs == GlyphMode::kUnicode);
+    Screen screen;
+    screen.Fill(Cell{32, testing::Attr(1, 15)});
+    for (int row = 1; row <= kRows; ++row)
+      testing::Paint(screen, 3, row, "echo " + std::to_string(row), testing::Attr(1, 14));
+    std::string out;
+    renderer.Render(screen, CursorState{1, 25, true}, out);
+    emulator.Feed(out);
+    for (int i = 0; i < 5; ++i) {
+      ScrollUp(screen, testing::Attr(1, 15));
+      out.clear();
+      renderer.Render(screen, CursorState{1, 25, true}, out);
+      EXPECT_LT(out.size(), 120u) << mode.name;
+      emulator.Feed(out);
+      ASSERT_TRUE(ShowsScreen(emulator, screen, mode.profile)) << mode.name << " scroll " << i;
+    }
+  }
+}
+
+TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
+  const TerminalProfile profile{ColorMode::k16, GlyphMode::kUnicode, true, true, false};
+  Renderer renderer(profile);
+  Emulator emulator(80, 25);
+  Screen screen;
+  screen.Fill(Cell{177, testing::Attr(1, 15)});
+  std::string out;
+  renderer.Render(screen, CursorState{1, 1, false}, out);
+  emulator.Feed(out);
+
+  for (const Size size : {Size{50, 12}, Size{120, 40}, Size{80, 24}, Size{80, 25}}) {
+    renderer.Resize(size.columns, size.rows);
+    emulator.Resize(size.columns, size.rows);
+    out.clear();
+    renderer.Render(screen, CursorState{1, 1, false}, out);
+    emulator.Feed(out);
+    if (renderer.layout() == Renderer::Layout::kNotice) {
+      const auto lines = Renderer::NoticeLines(size.columns, size.rows);
+      const std::string row = emulator.RowText((size.rows - 2) / 2 + 1);
+      EXPECT_NE(row.find(lines[0]), std::string::npos) << row;
+      EXPECT_EQ(emulator.RowText(1), std::string(size.columns, ' '));
+    } else {
+      EXPECT_TRUE(ShowsScreen(emulator, screen, profile, renderer.visible_rows()))
+          << size.columns << "x" << size.rows;
+    }
+  }
+}
+
+TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture) {
+  const TerminalProfile profile{ColorMode::kTrueColor, GlyphMode::kDecGraphics, false, false, true};
+  for (const Size size : {Size{80, 25}, Size{100, 30}}) {
+    Renderer renderer(profile, size.columns, size.rows);
+    Emulator emulator(size.columns, size.rows, false);
+    Screen screen;
+    screen.Fill(Cell{205, testing::Attr(4, 30)});
+    std::string out;
+    renderer.Render(screen, CursorState{1, 1, false}, out);
+    out += renderer.LeaveSequence();
+    out += "qx";  // what a shell prints next: plain letters in plain colours
+    emulator.Feed(out);
+    const int row = std::min(size.rows, kRows + 1);
+    EXPECT_TRUE(emulator.cursor_visible());
+    EXPECT_EQ(emulator.CursorRow(), row);
+    EXPECT_EQ(emulator.CursorColumn(), 3);
+    const VTermScreenCell cell = emulator.CellAt(1, row);
+    EXPECT_EQ(cell.chars[0], uint32_t('q'));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    EXPECT_FALSE(cell.attrs.blink);
+    if (size.rows > kRows) {
+      EXPECT_EQ(emulator.GlyphAt(1, kRows), U'─') << "the picture stays";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kesmir
+
+#endif  // KESMIR_HAVE_VTERM

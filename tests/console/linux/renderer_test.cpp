@@ -1,0 +1,379 @@
+// The renderer as a pure unit: the bytes it sends for each kind of change.
+#include "renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen_test.h"
+
+namespace kesmir {
+namespace {
+
+using testing::Attr;
+using testing::Paint;
+using testing::PaintBlock;
+
+constexpr CursorState kHidden{1, 1, false};
+
+TerminalProfile Plain16() { return TerminalProfile{ColorMode::k16, GlyphMode::kUnicode, false, false, false}; }
+TerminalProfile WithColors(ColorMode mode) {
+  TerminalProfile p = Plain16();
+  p.colors = mode;
+  return p;
+}
+
+std::string Render(Renderer& renderer, const Screen& screen, CursorState cursor = kHidden) {
+  std::string out;
+  renderer.Render(screen, cursor, out);
+  return out;
+}
+
+// A screen of blanks in light grey on black with one 'x' in the last cell,
+// so that after drawing it the colours in force are light grey on black.
+Screen GreyScreen() {
+  Screen s;
+  s.Fill(Cell{32, 7});
+  s.at(80, 25) = Cell{'x', 7};
+  return s;
+}
+
+// Escape sequences made readable in failure messages.
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c < 32) {
+      out += "^" + std::string(1, char(c + 64));
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+TEST(RendererTest, FirstUpdateClearsTheTerminalAndAnUnchangedScreenSendsNothing) {
+  Renderer renderer(Plain16());
+  const Screen screen = GreyScreen();
+  const std::string first = Render(renderer, screen);
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(first);
+  EXPECT_EQ(Render(renderer, screen), "");
+}
+
+// Changes against the grey screen, each with the exact bytes it costs: only
+// the changed cells, reached by the cheapest motion.
+struct ChangeCase {
+  const char* name;
+  std::vector<std::pair<std::pair<int, int>, char>> cells;  // (column, row), code in attr 7
+  const char* bytes;
+};
+
+class RendererChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(RendererChangeTest, SendsOnlyTheChangedCellsWithTheCheapestMotion) {
+  Renderer renderer(Plain16());
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  for (const auto& [position, code] : GetParam().cells)
+    screen.at(position.first, position.second) = Cell{static_cast<std::uint8_t>(code), 7};
+  const std::string out = Render(renderer, screen);
+  EXPECT_EQ(Visible(out), Visible(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motions, RendererChangeTest,
+    ::testing::Values(
+        ChangeCase{"OneCell", {{{10, 5}, 'A'}}, "\x1b[5;10HA"},
+        ChangeCase{"FollowingCellNeedsNoMotion", {{{10, 5}, 'A'}, {{11, 5}, 'B'}}, "\x1b[5;10HAB"},
+        ChangeCase{"ShortGapIsRewritten", {{{10, 5}, 'A'}, {{12, 5}, 'B'}}, "\x1b[5;10HA B"},
+        ChangeCase{"LongGapOnTheRowTakesCha", {{{10, 5}, 'A'}, {{30, 5}, 'B'}}, "\x1b[5;10HA\x1b[30GB"},
+        ChangeCase{"StartOfTheNextRowTakesCrLf", {{{10, 5}, 'A'}, {{1, 6}, 'B'}}, "\x1b[5;10HA\r\nB"},
+        ChangeCase{"FarAwayTakesCup", {{{10, 5}, 'A'}, {{40, 20}, 'B'}}, "\x1b[5;10HA\x1b[20;40HB"},
+        ChangeCase{"HomeTakesTheShortCup", {{{1, 1}, 'A'}}, "\x1b[HA"},
+        ChangeCase{"FirstColumnTakesTheRowOnly", {{{1, 7}, 'A'}}, "\x1b[7HA"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Colour changes are sent as deltas from the colours in force, in each
+// colour mode; a blank needs only its background.
+struct ColourCase {
+  const char* name;
+  ColorMode mode;
+  std::uint8_t from;  // the attribute of 'x' at (1, 1)
+  std::uint8_t to;    // the attribute of the cell at (2, 1)
+  std::uint8_t code;  // its code
+  const char* bytes;  // what drawing (2, 1) costs
+};
+
+class RendererColourTest : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(RendererColourTest, SendsTheSmallestColourChange) {
+  const ColourCase& c = GetParam();
+  Renderer renderer(WithColors(c.mode));
+  Screen screen;
+  screen.Fill(Cell{'#', c.from});
+  Render(renderer, screen);
+  screen.at(1, 1) = Cell{'x', c.from};
+  Render(renderer, screen);  // the colours in force are now `from`
+  screen.at(2, 1) = Cell{c.code, c.to};
+  EXPECT_EQ(Visible(Render(renderer, screen)), Visible(c.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deltas, RendererColourTest,
+    ::testing::Values(
+        ColourCase{"BrightForeground16", ColorMode::k16, Attr(1, 7), Attr(1, 15), 'y', "\x1b[97my"},
+        ColourCase{"BothColours16", ColorMode::k16, Attr(1, 7), Attr(7, 1), 'y', "\x1b[34;47my"},
+        ColourCase{"BlinkOn16", ColorMode::k16, Attr(1, 15), Attr(1, 31), 'y', "\x1b[5my"},
+        ColourCase{"BlinkOff16", ColorMode::k16, Attr(1, 31), Attr(1, 15), 'y', "\x1b[25my"},
+        ColourCase{"ResetWhenShorter16", ColorMode::k16, Attr(1, 31), Attr(7, 1), 'y',
+                   "\x1b[0;34;47my"},
+        ColourCase{"BlankKeepsForeground16", ColorMode::k16, Attr(1, 7), Attr(1, 15), ' ', " "},
+        ColourCase{"BlankCodeZero16", ColorMode::k16, Attr(1, 7), Attr(4, 0), 0, "\x1b[41m "},
+        ColourCase{"BrightByBold8", ColorMode::k8, Attr(1, 7), Attr(1, 15), 'y', "\x1b[1my"},
+        ColourCase{"DimByBoldOff8", ColorMode::k8, Attr(1, 15), Attr(1, 7), 'y', "\x1b[22my"},
+        ColourCase{"BrightHueChange8", ColorMode::k8, Attr(1, 15), Attr(1, 9), 'y', "\x1b[34my"},
+        ColourCase{"Nearest256", ColorMode::k256, Attr(0, 7), Attr(0, 1), 'y', "\x1b[38;5;19my"},
+        ColourCase{"Brown24Bit", ColorMode::kTrueColor, Attr(0, 7), Attr(0, 6), 'y',
+                   "\x1b[38;2;170;85;0my"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
+  TerminalProfile profile = Plain16();
+  profile.rep = true;
+  Renderer renderer(profile);
+  Screen screen;
+  screen.Fill(Cell{32, 7});
+  for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "line " + std::to_string(row), 7);
+  Render(renderer, screen);
+
+  Screen moved;
+  moved.Fill(Cell{32, 7});
+  for (int row = 1; row < kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column) moved.at(column, row) = screen.at(column, row + 1);
+  const std::string out = Render(renderer, moved);
+  EXPECT_NE(out.find("\x1b[25H\n"), std::string::npos) << Visible(out);
+  EXPECT_LE(out.size(), 40u) << Visible(out);
+}
+
+TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
+  Renderer renderer(Plain16());
+  Screen screen;
+  screen.Fill(Cell{32, 7});
+  for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "same", 7);
+  Render(renderer, screen);
+  Paint(screen, 1, 12, "diff", 7);
+  const std::string out = Render(renderer, screen);
+  EXPECT_EQ(out.find('\n'), std::string::npos) << Visible(out);
+}
+
+TEST(RendererTest, RepeatsRunsOfOneByteGlyphsWhereTheTerminalCan) {
+  TerminalProfile profile = Plain16();
+  profile.rep = true;
+  Renderer renderer(profile);
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  Paint(screen, 1, 3, std::string(40, '-'), 7);
+  PaintBlock(screen, 1, 40, 4, 4, 205, 7);  // a double line: three bytes a glyph, never repeated
+  const std::string out = Render(renderer, screen);
+  const std::size_t dashes = out.find("-\x1b[39b");
+  ASSERT_NE(dashes, std::string::npos) << Visible(out);
+  EXPECT_EQ(out.find("\x1b[39b", dashes + 6), std::string::npos) << Visible(out);
+}
+
+TEST(RendererTest, ErasesBlankRunsWhereErasedCellsTakeTheBackground) {
+  TerminalProfile profile = Plain16();
+  profile.erase = true;
+  Renderer renderer(profile);
+  Screen screen;
+  screen.Fill(Cell{'#', 7});
+  Render(renderer, screen);
+  PaintBlock(screen, 1, 80, 2, 2, 32, Attr(1, 7));   // a whole row: EL
+  PaintBlock(screen, 11, 40, 3, 3, 32, Attr(1, 7));  // inside a row: ECH
+  const std::string out = Render(renderer, screen);
+  EXPECT_NE(out.find("\x1b[44m\x1b[K"), std::string::npos) << Visible(out);
+  EXPECT_NE(out.find("\x1b[30X"), std::string::npos) << Visible(out);
+  EXPECT_EQ(out.find("          "), std::string::npos) << Visible(out);
+}
+
+TEST(RendererTest, WithoutBackgroundEraseBlanksAreWritten) {
+  Renderer renderer(Plain16());
+  Screen screen;
+  screen.Fill(Cell{'#', 7});
+  Render(renderer, screen);
+  PaintBlock(screen, 1, 80, 2, 2, 32, Attr(1, 7));
+  const std::string out = Render(renderer, screen);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(out.find('X'), std::string::npos);
+  EXPECT_NE(out.find(std::string(80, ' ')), std::string::npos);
+}
+
+TEST(RendererTest, AsciiModeSendsOnlyPrintableBytesForEveryCode) {
+  for (GlyphMode mode : {GlyphMode::kAscii, GlyphMode::kDecGraphics}) {
+    TerminalProfile profile = Plain16();
+    profile.glyphs = mode;
+    Renderer renderer(profile);
+    Screen screen;
+    for (int code = 0; code < 256; ++code)
+      screen.cells[static_cast<std::size_t>(code) * 3] = Cell{static_cast<std::uint8_t>(code), 7};
+    const std::string out = Render(renderer, screen);
+    for (unsigned char c : out) {
+      const bool control_allowed = c == 0x1b || c == '\r' || c == '\n' || c == '\b';
+      ASSERT_TRUE(c < 0x80 && (c >= 0x20 || control_allowed))
+          << "byte " << int(c) << " in mode " << int(mode);
+    }
+  }
+}
+
+TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
+  TerminalProfile profile = Plain16();
+  profile.glyphs = GlyphMode::kDecGraphics;
+  Renderer renderer(profile);
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  Paint(screen, 1, 2, "\xC9\xCD\xCD\xBB" "ab", 7);  // a double frame's top, then letters
+  EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[2H\x1b(0lqqk\x1b(Bab"));
+}
+
+TEST(RendererTest, NoticeNamesBothSizes) {
+  struct Case {
+    int columns, rows;
+    std::array<std::string, 2> lines;
+  };
+  const Case cases[] = {
+      {60, 20, {"Terminal 60x20 is too small: kesmir needs 80x25", ""}},
+      {30, 10, {"Terminal 30x10 is too small", "kesmir needs 80x25"}},
+      {20, 10, {"Terminal 20x10 is to", "kesmir needs 80x25"}},
+      {79, 25, {"Terminal 79x25 is too small: kesmir needs 80x25", ""}},
+      {40, 1, {"kesmir needs 80x25", ""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Renderer::NoticeLines(c.columns, c.rows), c.lines) << c.columns << "x" << c.rows;
+  }
+}
+
+TEST(RendererTest, SizeDecidesTheLayout) {
+  struct Case {
+    int columns, rows;
+    Renderer::Layout layout;
+  };
+  const Case cases[] = {
+      {80, 25, Renderer::Layout::kWhole},   {132, 50, Renderer::Layout::kWhole},
+      {80, 24, Renderer::Layout::kTopRows}, {100, 24, Renderer::Layout::kTopRows},
+      {79, 25, Renderer::Layout::kNotice},  {80, 23, Renderer::Layout::kNotice},
+      {0, 0, Renderer::Layout::kWhole},  // a terminal that does not say its size
+  };
+  for (const Case& c : cases) {
+    Renderer renderer(Plain16(), c.columns, c.rows);
+    EXPECT_EQ(renderer.layout(), c.layout) << c.columns << "x" << c.rows;
+  }
+}
+
+TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
+  Renderer renderer(Plain16(), 60, 20);
+  Screen screen = GreyScreen();
+  const std::string notice = Render(renderer, screen, CursorState{5, 5, true});
+  EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x25"), std::string::npos)
+      << Visible(notice);
+  EXPECT_NE(notice.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(notice.find('x', notice.find("80x25") + 5), std::string::npos) << "no picture";
+  screen.at(1, 1) = Cell{'Q', 7};
+  EXPECT_EQ(Render(renderer, screen), "") << "the notice stays while keys work";
+
+  renderer.Resize(80, 25);
+  const std::string back = Render(renderer, screen);
+  EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(back.find('Q'), std::string::npos);
+  EXPECT_NE(back.find('x'), std::string::npos);
+}
+
+TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
+  Renderer renderer(Plain16(), 80, 24);
+  Screen screen = GreyScreen();
+  Paint(screen, 1, 24, "row24", 7);
+  Paint(screen, 1, 25, "ZZZZ", 7);
+  const std::string out = Render(renderer, screen, CursorState{3, 25, true});
+  EXPECT_NE(out.find("row24"), std::string::npos);
+  EXPECT_EQ(out.find("ZZZZ"), std::string::npos);
+  EXPECT_EQ(out.find("25;"), std::string::npos) << "nothing is placed on row 25";
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos) << "a cursor on row 25 stays hidden";
+}
+
+TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
+  Renderer renderer(Plain16());
+  Screen screen = GreyScreen();
+  const std::string shown = Render(renderer, screen, CursorState{7, 3, true});
+  EXPECT_TRUE(shown.ends_with("\x1b[3;7H\x1b[?25h")) << Visible(shown);
+  EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, true}), "");
+  EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, false}), "\x1b[?25l");
+  EXPECT_EQ(Render(renderer, screen, CursorState{9, 9, false}), "") << "a hidden cursor is not moved";
+}
+
+TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
+  TerminalProfile profile = Plain16();
+  profile.sync = true;
+  Renderer renderer(profile);
+  Screen screen = GreyScreen();
+  const std::string whole = Render(renderer, screen);
+  EXPECT_EQ(whole.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_TRUE(whole.ends_with("\x1b[?2026l"));
+  screen.at(5, 5) = Cell{'k', 7};
+  EXPECT_EQ(Render(renderer, screen), "\x1b[5;5Hk");
+}
+
+TEST(RendererTest, InvalidateRepaintsEverything) {
+  Renderer renderer(Plain16());
+  const Screen screen = GreyScreen();
+  Render(renderer, screen);
+  renderer.Invalidate();
+  const std::string out = Render(renderer, screen);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(out.find('x'), std::string::npos);
+}
+
+TEST(RendererTest, LeaveSequenceHandsTheTerminalBackUnderThePicture) {
+  struct Case {
+    int columns, rows;
+    TerminalProfile profile;
+    bool interrupted;
+    std::string bytes;
+  };
+  TerminalProfile sync_lines = Plain16();
+  sync_lines.sync = true;
+  sync_lines.glyphs = GlyphMode::kDecGraphics;
+  const Case cases[] = {
+      {80, 25, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[25H"},
+      {100, 40, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[26H"},
+      {80, 24, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[24H\n"},
+      {60, 20, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[11H"},
+      {80, 25, sync_lines, true, "\x18\x1b[?2026l\x1b[0m\x1b(B\x1b[r\x1b[?25h\x1b[25H"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer(c.profile, c.columns, c.rows);
+    EXPECT_EQ(Visible(renderer.LeaveSequence(c.interrupted)), Visible(c.bytes))
+        << c.columns << "x" << c.rows;
+  }
+}
+
+// Moving the menu's highlight one line down: two lines of 14 cells change
+// colour and one initial shows while another is covered.
+TEST(RendererTest, HighlightMoveStaysSmallInEveryColourMode) {
+  for (ColorMode mode : {ColorMode::k8, ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
+    Renderer renderer(WithColors(mode));
+    Screen screen;
+    screen.Fill(Cell{177, Attr(1, 15)});
+    Paint(screen, 6, 8, "  Aaaaaaa     ", Attr(0, 1));
+    Paint(screen, 6, 9, "  Bbbbbbb     ", Attr(7, 1));
+    screen.at(8, 9) = Cell{0, Attr(0, 0)};
+    Render(renderer, screen);
+    Paint(screen, 6, 8, "  Aaaaaaa     ", Attr(7, 1));
+    screen.at(8, 8) = Cell{0, Attr(0, 0)};
+    Paint(screen, 6, 9, "  Bbbbbbb     ", Attr(0, 1));
+    const std::string out = Render(renderer, screen);
+    EXPECT_LE(out.size(), 160u) << "mode " << int(mode) << ": " << Visible(out);
+  }
+}
+
+}  // namespace
+}  // namespace kesmir

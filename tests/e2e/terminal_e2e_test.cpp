@@ -1,0 +1,259 @@
+// The program itself in a real terminal (tmux): the main menu cell for cell,
+// keys, exit statuses, terminal modes handed back, signals, resizing,
+// suspending, typed-ahead keys, idle CPU, and refusing a non-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tmux_harness.h"
+
+namespace kesmir::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The terminal the program is told it runs on: tmux with 24-bit colour, so
+// that tmux keeps the exact colours it is sent.
+constexpr const char* kEnvironment = "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
+
+class TerminalE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunCommand("command -v tmux >/dev/null").status != 0) GTEST_SKIP() << "tmux is not installed";
+    pid_ = 0;
+    char pattern[] = "/tmp/kesmir-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+
+  void TearDown() override {
+    tmux_.reset();  // kills the server and everything in it
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Runs the program in a pane of this size; the exit status and the
+  // terminal's modes before and after are written to files.
+  void Start(int columns, int rows, const std::string& environment = kEnvironment) {
+    const fs::path script = dir_ / "run.sh";
+    // The shell shares the terminal's process group: it takes Ctrl-C with
+    // a handler of its own (an ignored signal would be inherited).
+    std::ofstream(script) << "trap : INT\n"
+                          << "ulimit -c 0\n"
+                          << "cd " << Quote(dir_.string()) << "\n"
+                          << "stty -g > before\n"
+                          << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
+                          << "rc=$?\n"
+                          << "stty -g > after\n"
+                          << "echo $rc > status.new && mv status.new status\n"
+                          << "exec sleep 600\n";
+    tmux_ = std::make_unique<Tmux>(columns, rows, "sh " + script.string());
+    ASSERT_TRUE(tmux_->ok());
+  }
+
+  // Waits until rows first..last show the model's screen after `keys` and
+  // the program has taken every key sent (a screen seen on the way, while
+  // keys are still being taken, does not count).
+  ::testing::AssertionResult ShowsAfter(const std::string& keys, int first = 1, int last = kRows) {
+    const std::optional<Expected> expected = ExpectedAfter(keys);
+    if (!expected) return ::testing::AssertionFailure() << "no expected screen for '" << keys << "'";
+    const auto settled = [&] {
+      if (!SamePicture(tmux_->Cells(), expected->screen, first, last)) return false;
+      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), "kesmir");
+      if (pid_ != 0 && !WaitingForKey(pid_)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return (pid_ == 0 || WaitingForKey(pid_)) &&
+             bool(SamePicture(tmux_->Cells(), expected->screen, first, last));
+    };
+    WaitUntil(settled, 10000);
+    return SamePicture(tmux_->Cells(), expected->screen, first, last);
+  }
+
+  std::optional<int> WaitForStatus() {
+    if (!WaitUntil([&] { return fs::exists(dir_ / "status"); }, 8000)) return std::nullopt;
+    return std::stoi(ReadFile(dir_ / "status"));
+  }
+
+  int ProgramPid() {
+    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), "kesmir")) != 0; });
+    return pid_;
+  }
+
+  void ExpectModesRestored() {
+    const std::string before = ReadFile(dir_ / "before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile(dir_ / "after"), before);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Tmux> tmux_;
+  int pid_ = 0;  // the program's, once seen
+};
+
+TEST_F(TerminalE2eTest, MainMenuMatchesTheModelCellForCell) {
+  Start(80, 25);
+  EXPECT_TRUE(ShowsAfter(""));
+}
+
+TEST_F(TerminalE2eTest, MainMenuMatchesInSixteenColours) {
+  Start(80, 25, "-u COLORTERM TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8");
+  EXPECT_TRUE(ShowsAfter(""));
+  tmux_->SendKeys("Up");
+  EXPECT_TRUE(ShowsAfter("up"));
+}
+
+TEST_F(TerminalE2eTest, DownThenQuitExitsWithStatusZeroAndHandsBackTheModes) {
+  Start(80, 25);
+  ASSERT_TRUE(ShowsAfter(""));
+  tmux_->SendKeys("Down");
+  EXPECT_TRUE(ShowsAfter("down"));
+  tmux_->SendKeys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+  // The last picture stays; the shell's next line goes below it.
+  EXPECT_TRUE(ShowsAfter("down q", 1, kRows - 1));
+}
+
+TEST_F(TerminalE2eTest, CtrlCWritesCaretCAndExitsWith255) {
+  Start(80, 25);
+  ASSERT_TRUE(ShowsAfter(""));
+  tmux_->SendKeys("C-c");
+  EXPECT_EQ(WaitForStatus(), 255);
+  ExpectModesRestored();
+  EXPECT_TRUE(ShowsAfter("break", 1, kRows - 1));
+  EXPECT_NE(tmux_->CapturePlain().find("^C"), std::string::npos);
+}
+
+TEST_F(TerminalE2eTest, TerminatingSignalsHandTheTerminalBackAndEndTheProgram) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE(signal);
+    TearDown();
+    SetUp();
+    Start(80, 25);
+    ASSERT_TRUE(ShowsAfter(""));
+    const int pid = ProgramPid();
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(kill(pid, signal), 0);
+    EXPECT_EQ(WaitForStatus(), 128 + signal);
+    ExpectModesRestored();
+  }
+}
+
+TEST_F(TerminalE2eTest, ResizingRepaintsAndASmallTerminalShowsTheNotice) {
+  Start(80, 25);
+  ASSERT_TRUE(ShowsAfter(""));
+
+  tmux_->Resize(100, 30);
+  EXPECT_TRUE(ShowsAfter(""));
+  const auto wide = tmux_->Cells();
+  for (int row = kRows + 1; row <= 30 && row <= static_cast<int>(wide.size()); ++row)
+    for (const ShownCell& cell : wide[row - 1]) ASSERT_EQ(cell.glyph, U' ') << "row " << row;
+
+  tmux_->Resize(60, 20);
+  EXPECT_TRUE(WaitUntil([&] {
+    return tmux_->CapturePlain().find("Terminal 60x20 is too small: kesmir needs 80x25") !=
+           std::string::npos;
+  }));
+  tmux_->SendKeys("Down");  // keys keep working meanwhile
+
+  tmux_->Resize(80, 25);
+  EXPECT_TRUE(ShowsAfter("down"));
+  tmux_->SendKeys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+}
+
+TEST_F(TerminalE2eTest, TwentyFourRowsShowTheTopRowsAndWork) {
+  Start(80, 24);
+  EXPECT_TRUE(ShowsAfter("", 1, kRows - 1));
+  tmux_->SendKeys("Down");
+  EXPECT_TRUE(ShowsAfter("down", 1, kRows - 1));
+  tmux_->SendKeys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+}
+
+TEST_F(TerminalE2eTest, TwoThousandTypedKeysAreAllTaken) {
+  Start(80, 25);
+  ASSERT_TRUE(ShowsAfter(""));
+  // 2,003 Down keys in one go: the highlight ends on item 4 only if every
+  // key arrived once. Then 2,000 'h' keys, which do nothing, and an Up that
+  // must still be seen after them.
+  std::string keys;
+  for (int i = 0; i < 2003; ++i) keys += " Down";
+  tmux_->SendKeys(keys);
+  EXPECT_TRUE(ShowsAfter("down*2003"));
+  tmux_->SendKeys(std::string(2000, 'h'), true);
+  tmux_->SendKeys("Up");
+  EXPECT_TRUE(ShowsAfter("down*2003 h*2000 up"));
+  tmux_->SendKeys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
+TEST_F(TerminalE2eTest, WaitingForAKeyCostsNoCpu) {
+  Start(80, 25);
+  ASSERT_TRUE(ShowsAfter(""));
+  const int pid = ProgramPid();
+  ASSERT_NE(pid, 0);
+  const long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const long after = CpuTicks(pid);
+  EXPECT_LE(after - before, 1) << "clock ticks used in 3 s of waiting";
+}
+
+TEST_F(TerminalE2eTest, CtrlZStopsAndFgResumesInAnInteractiveShell) {
+  const fs::path script = dir_ / "shell.sh";
+  std::ofstream(script) << "cd " << Quote(dir_.string()) << "\n"
+                        << "exec env PS1='$ ' bash --norc --noprofile -i\n";
+  tmux_ = std::make_unique<Tmux>(80, 25, "sh " + script.string());
+  ASSERT_TRUE(tmux_->ok());
+  ASSERT_TRUE(WaitUntil([&] { return tmux_->CapturePlain().find("$ ") != std::string::npos; }));
+  // One command a line: bash runs the rest of a list when a job stops.
+  const auto type = [&](const std::string& line) {
+    tmux_->SendKeys(Quote(line), true);
+    tmux_->SendKeys("Enter");
+  };
+  type("stty -g > before");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir_ / "before").empty(); }));
+  type(std::string("env ") + kEnvironment + " " + KESMIR_BIN);
+  ASSERT_TRUE(ShowsAfter(""));
+
+  tmux_->SendKeys("C-z");
+  ASSERT_TRUE(WaitUntil([&] { return tmux_->CapturePlain().find("Stopped") != std::string::npos; }));
+  type("stty -g > stopped");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir_ / "stopped").empty(); }));
+  EXPECT_EQ(ReadFile(dir_ / "stopped"), ReadFile(dir_ / "before")) << "modes while stopped";
+
+  type("fg");
+  EXPECT_TRUE(ShowsAfter(""));  // painted anew
+  tmux_->SendKeys("Down");
+  EXPECT_TRUE(ShowsAfter("down"));
+  tmux_->SendKeys("q");
+  type("echo $? > status.new; stty -g > after; mv status.new status");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+}
+
+TEST(NotATerminalE2eTest, SaysSoInOneLineAndExitsWithOne) {
+  const fs::path err = fs::temp_directory_path() / ("kesmir-e2e-err-" + std::to_string(getpid()));
+  for (const char* redirect : {"< /dev/null 2> ERR", "2> ERR | cat"}) {
+    std::string command = std::string(KESMIR_BIN) + " " + redirect + "; echo \"status=$?\"";
+    command.replace(command.find("ERR"), 3, err.string());
+    const CommandResult run = RunCommand(command);
+    const std::string message = ReadFile(err);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    if (std::string(redirect).starts_with("<")) {
+      EXPECT_EQ(run.output, "status=1\n") << "nothing on standard output";
+    }
+  }
+  fs::remove(err);
+}
+
+}  // namespace
+}  // namespace kesmir::e2e

@@ -1,0 +1,332 @@
+// Runs the program in a real terminal emulator: a private tmux server per
+// test (its own socket, killed at the end), keys sent with send-keys, cells
+// and colours read back with capture-pane. Every wait is bounded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cp437.h"
+#include "screen.h"
+
+namespace kesmir::e2e {
+
+// Single quotes for sh.
+inline std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a shell command with a time limit, collecting its standard output.
+inline CommandResult RunCommand(const std::string& command, int timeout_s = 10) {
+  CommandResult result;
+  const std::string bounded = "timeout -k 2 " + std::to_string(timeout_s) + " sh -c " + Quote(command);
+  FILE* pipe = popen(bounded.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline bool WaitUntil(const std::function<bool()>& ready, int timeout_ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One cell as tmux shows it.
+struct ShownCell {
+  char32_t glyph = U' ';
+  // -1: the terminal's default colour; else 0xRRGGBB.
+  long fg = -1, bg = -1;
+  bool blink = false;
+};
+
+// What capture-pane -e printed, decoded: UTF-8 glyphs and SGR colours,
+// the state running on from line to line as tmux writes it.
+inline std::vector<std::vector<ShownCell>> DecodeCapture(const std::string& text) {
+  static constexpr long kAnsi[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                     0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                     0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+  std::vector<std::vector<ShownCell>> lines(1);
+  ShownCell pen;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t j = i + 2;
+      while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7e)) ++j;
+      if (j < text.size() && text[j] == 'm') {
+        std::vector<long> params;
+        std::stringstream list(text.substr(i + 2, j - i - 2));
+        std::string item;
+        while (std::getline(list, item, ';')) params.push_back(item.empty() ? 0 : std::stol(item));
+        if (params.empty()) params.push_back(0);
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          const long p = params[k];
+          if (p == 0) {
+            pen = ShownCell{};
+          } else if (p == 5) {
+            pen.blink = true;
+          } else if (p == 25) {
+            pen.blink = false;
+          } else if (p >= 30 && p <= 37) {
+            pen.fg = kAnsi[p - 30];
+          } else if (p >= 90 && p <= 97) {
+            pen.fg = kAnsi[p - 90 + 8];
+          } else if (p >= 40 && p <= 47) {
+            pen.bg = kAnsi[p - 40];
+          } else if (p >= 100 && p <= 107) {
+            pen.bg = kAnsi[p - 100 + 8];
+          } else if (p == 39) {
+            pen.fg = -1;
+          } else if (p == 49) {
+            pen.bg = -1;
+          } else if ((p == 38 || p == 48) && k + 1 < params.size() && params[k + 1] == 2 &&
+                     k + 4 < params.size()) {
+            const long rgb = (params[k + 2] << 16) | (params[k + 3] << 8) | params[k + 4];
+            (p == 38 ? pen.fg : pen.bg) = rgb;
+            k += 4;
+          } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+            k += 2;  // not used by the runs here
+          }
+        }
+      }
+      i = j + 1;
+    } else {
+      char32_t u = c;
+      std::size_t size = 1;
+      if (c >= 0xF0) {
+        u = c & 0x07;
+        size = 4;
+      } else if (c >= 0xE0) {
+        u = c & 0x0F;
+        size = 3;
+      } else if (c >= 0xC0) {
+        u = c & 0x1F;
+        size = 2;
+      }
+      for (std::size_t k = 1; k < size && i + k < text.size(); ++k)
+        u = (u << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      ShownCell cell = pen;
+      cell.glyph = u;
+      lines.back().push_back(cell);
+      i += size;
+    }
+  }
+  return lines;
+}
+
+// The console model's screen after a key script, from kesmir_expected.
+struct Expected {
+  Screen screen;
+  CursorState cursor;
+};
+
+inline std::optional<Expected> ExpectedAfter(const std::string& keys) {
+  const CommandResult run = RunCommand(std::string(KESMIR_EXPECTED_BIN) + " " + keys);
+  if (run.status != 0) return std::nullopt;
+  std::istringstream in(run.output);
+  Expected expected;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line;
+    std::getline(in, line);
+    if (line.size() != 4u * kColumns) return std::nullopt;
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::string hex = line.substr(4u * (column - 1), 4);
+      const unsigned value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+      expected.screen.at(column, row) =
+          Cell{static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+    }
+  }
+  std::string word;
+  int visible = 0;
+  in >> word >> expected.cursor.column >> expected.cursor.row >> visible;
+  expected.cursor.visible = visible != 0;
+  return expected;
+}
+
+// The PC palette as RGB.
+inline long PcRgb(int colour) {
+  static constexpr long kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return kPalette[colour & 15];
+}
+
+// Compares rows first..last of the picture as tmux shows it with the
+// model's screen: glyph, colours (exact PC palette), blink. A blank shows
+// no foreground, so only its background counts. Cells right of the picture
+// must be plain blanks.
+inline ::testing::AssertionResult SamePicture(const std::vector<std::vector<ShownCell>>& shown,
+                                              const Screen& screen, int first = 1,
+                                              int last = kRows) {
+  std::ostringstream report;
+  int wrong = 0;
+  const auto fail = [&](int column, int row, const std::string& what) {
+    if (wrong++ < 12) report << "  (" << column << "," << row << ") " << what << "\n";
+  };
+  for (int row = first; row <= last; ++row) {
+    if (row > static_cast<int>(shown.size())) {
+      fail(1, row, "row missing");
+      continue;
+    }
+    const std::vector<ShownCell>& line = shown[row - 1];
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell want = screen.at(column, row);
+      const bool blank = want.code == 0 || want.code == 32 || want.code == 255;
+      if (column > static_cast<int>(line.size())) {
+        fail(column, row, "cell missing");
+        continue;
+      }
+      const ShownCell& got = line[column - 1];
+      const char32_t glyph = blank ? U' ' : kCp437ToUnicode[want.code];
+      std::ostringstream what;
+      if (got.glyph != glyph) what << "glyph U+" << std::hex << unsigned(got.glyph) << " want U+" << unsigned(glyph) << " ";
+      if (got.bg != PcRgb(Background(want.attr))) what << "background " << std::hex << got.bg << " ";
+      if (!blank && got.fg != PcRgb(Foreground(want.attr))) what << "foreground " << std::hex << got.fg << " ";
+      if (!blank && got.blink != Blinks(want.attr)) what << "blink ";
+      if (!what.str().empty()) fail(column, row, what.str());
+    }
+    for (std::size_t column = kColumns; column < line.size(); ++column) {
+      if (line[column].glyph != U' ' || line[column].bg != -1)
+        fail(static_cast<int>(column) + 1, row, "right of the picture, not a plain blank");
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  if (wrong > 12) report << "  ... " << wrong - 12 << " more\n";
+  return ::testing::AssertionFailure() << wrong << " cells differ:\n" << report.str();
+}
+
+// A private tmux server with one pane running `command`.
+class Tmux {
+ public:
+  Tmux(int columns, int rows, const std::string& command) {
+    static int counter = 0;
+    socket_ = "kesmir-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const CommandResult started =
+        Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+            Quote(command));
+    ok_ = started.status == 0;
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  bool ok() const { return ok_; }
+
+  CommandResult Run(const std::string& arguments, int timeout_s = 10) const {
+    return RunCommand("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1",
+                      timeout_s);
+  }
+
+  // Keys in tmux's names (Down, C-c, Enter) or, literal, as text.
+  void SendKeys(const std::string& keys, bool literal = false) const {
+    Run(std::string("send-keys -t 0 ") + (literal ? "-l " : "") + keys);
+  }
+
+  std::string Capture() const { return Run("capture-pane -t 0 -p -e -N").output; }
+  std::string CapturePlain() const { return Run("capture-pane -t 0 -p -N").output; }
+  std::vector<std::vector<ShownCell>> Cells() const { return DecodeCapture(Capture()); }
+
+  void Resize(int columns, int rows) const {
+    Run("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+
+  int PanePid() const {
+    const std::string out = Run("display-message -t 0 -p '#{pane_pid}'").output;
+    return std::atoi(out.c_str());
+  }
+
+ private:
+  std::string socket_;
+  bool ok_ = false;
+};
+
+// The pid of the child of `parent` named `name`, or 0.
+inline int ChildNamed(int parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
+  }
+  return 0;
+}
+
+// True when the process waits for a key with nothing left to read: it is
+// blocked in ppoll without a timeout. A process that is gone counts as idle.
+inline bool WaitingForKey(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(in >> number >> fds >> count >> timeout)) return true;
+  return number == SYS_ppoll && timeout == "0x0";
+}
+
+// User and system CPU time of a process, in clock ticks.
+inline long CpuTicks(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15; ++i) {
+    rest >> field;
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+}  // namespace kesmir::e2e
