@@ -52,7 +52,7 @@ class TerminalE2eTest : public ::testing::Test {
                           << "stty -g > after\n"
                           << "echo $rc > status.new && mv status.new status\n"
                           << "exec sleep 600\n";
-    tmux_ = std::make_unique<Tmux>(columns, rows, "sh " + script.string());
+    tmux_ = std::make_unique<Tmux>(dir_, columns, rows, "sh " + script.string());
     ASSERT_TRUE(tmux_->ok());
   }
 
@@ -178,21 +178,19 @@ TEST_F(TerminalE2eTest, TwentyFourRowsShowTheTopRowsAndWork) {
   ExpectModesRestored();
 }
 
-TEST_F(TerminalE2eTest, TwoThousandTypedKeysAreAllTaken) {
+TEST_F(TerminalE2eTest, FourThousandTypedKeysAreAllTaken) {
   Start(80, 25);
   ASSERT_TRUE(ShowsAfter(""));
-  // 2,003 Down keys in one go: the highlight ends on item 4 only if every
-  // key arrived once. Then 2,000 'h' keys, which do nothing, and an Up that
-  // must still be seen after them.
-  std::string keys;
-  for (int i = 0; i < 2003; ++i) keys += " Down";
-  tmux_->SendKeys(keys);
-  EXPECT_TRUE(ShowsAfter("down*2003"));
+  // Typed in one go: 2,000 'h' keys, which do nothing, then 2,007 Down keys
+  // and Enter. Only if every key arrives once does the highlight stand on
+  // Quit when Enter comes, and the program ends with status 0; anywhere
+  // else Enter runs a command and the program goes on.
   tmux_->SendKeys(std::string(2000, 'h'), true);
-  tmux_->SendKeys("Up");
-  EXPECT_TRUE(ShowsAfter("down*2003 h*2000 up"));
-  tmux_->SendKeys("q");
+  std::string keys;
+  for (int i = 0; i < 2007; ++i) keys += " Down";
+  tmux_->SendKeys(keys + " Enter");
   EXPECT_EQ(WaitForStatus(), 0);
+  EXPECT_TRUE(ShowsAfter("h*2000 down*2007 enter", 1, kRows - 1));
 }
 
 TEST_F(TerminalE2eTest, WaitingForAKeyCostsNoCpu) {
@@ -210,7 +208,7 @@ TEST_F(TerminalE2eTest, CtrlZStopsAndFgResumesInAnInteractiveShell) {
   const fs::path script = dir_ / "shell.sh";
   std::ofstream(script) << "cd " << Quote(dir_.string()) << "\n"
                         << "exec env PS1='$ ' bash --norc --noprofile -i\n";
-  tmux_ = std::make_unique<Tmux>(80, 25, "sh " + script.string());
+  tmux_ = std::make_unique<Tmux>(dir_, 80, 25, "sh " + script.string());
   ASSERT_TRUE(tmux_->ok());
   ASSERT_TRUE(WaitUntil([&] { return tmux_->CapturePlain().find("$ ") != std::string::npos; }));
   // One command a line: bash runs the rest of a list when a job stops.

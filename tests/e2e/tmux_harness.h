@@ -1,6 +1,7 @@
 // Runs the program in a real terminal emulator: a private tmux server per
-// test (its own socket, killed at the end), keys sent with send-keys, cells
-// and colours read back with capture-pane. Every wait is bounded.
+// test (its own socket, killed and removed at the end), keys sent with
+// send-keys, cells and colours read back with capture-pane. Every wait is
+// bounded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -241,25 +242,28 @@ inline ::testing::AssertionResult SamePicture(const std::vector<std::vector<Show
   return ::testing::AssertionFailure() << wrong << " cells differ:\n" << report.str();
 }
 
-// A private tmux server with one pane running `command`.
+// A private tmux server with one pane running `command`; its socket lives
+// in `dir`, which the test removes afterwards.
 class Tmux {
  public:
-  Tmux(int columns, int rows, const std::string& command) {
-    static int counter = 0;
-    socket_ = "kesmir-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  Tmux(const std::filesystem::path& dir, int columns, int rows, const std::string& command)
+      : socket_((dir / "tmux.socket").string()) {
     const CommandResult started =
         Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
             Quote(command));
     ok_ = started.status == 0;
   }
-  ~Tmux() { Run("kill-server"); }
+  ~Tmux() {
+    Run("kill-server");
+    std::filesystem::remove(socket_);
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
   bool ok() const { return ok_; }
 
   CommandResult Run(const std::string& arguments, int timeout_s = 10) const {
-    return RunCommand("LANG=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1",
+    return RunCommand("LANG=C.UTF-8 tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>&1",
                       timeout_s);
   }
 
