@@ -14,7 +14,10 @@ namespace {
 using testing::AppTest;
 using testing::Attr;
 using testing::Paint;
+using testing::kDoubleBox;
+using testing::kRuleBox;
 using testing::PaintBlock;
+using testing::PaintBox;
 using testing::SameCells;
 
 constexpr std::uint8_t kBlackOnBlue = Attr(1, 0);
@@ -53,30 +56,12 @@ std::string LogoPicture(const Screen& s) {
 Screen ExpectedAbout(std::uint8_t entry_attr, const Screen& actual, std::size_t caption_length) {
   Screen s;
   // Outer frame, black lines on blue, and row 25 in the entry colours.
-  Paint(s, 1, 1, "\xC9", kBlackOnBlue);
-  PaintBlock(s, 2, 79, 1, 1, 205, kBlackOnBlue);
-  Paint(s, 80, 1, "\xBB", kBlackOnBlue);
-  for (int row = 2; row <= 23; ++row) {
-    s.at(1, row) = Cell{186, kBlackOnBlue};
-    s.at(80, row) = Cell{186, kBlackOnBlue};
-  }
-  Paint(s, 1, 24, "\xC8", kBlackOnBlue);
-  PaintBlock(s, 2, 79, 24, 24, 205, kBlackOnBlue);
-  Paint(s, 80, 24, "\xBC", kBlackOnBlue);
+  PaintBox(s, 1, 1, 80, 24, kDoubleBox, kBlackOnBlue);
   PaintBlock(s, 1, 80, 25, 25, 32, entry_attr);
 
   // The shaded ring and the inner frame.
   PaintBlock(s, 2, 79, 2, 23, 176, kBlueOnBlack);
-  Paint(s, 4, 3, "\xD6", kGrey);
-  PaintBlock(s, 5, 76, 3, 3, 196, kGrey);
-  Paint(s, 77, 3, "\xB7", kGrey);
-  for (int row = 4; row <= 21; ++row) {
-    s.at(4, row) = Cell{186, kGrey};
-    s.at(77, row) = Cell{186, kGrey};
-  }
-  Paint(s, 4, 22, "\xD3", kGrey);
-  PaintBlock(s, 5, 76, 22, 22, 196, kGrey);
-  Paint(s, 77, 22, "\xBD", kGrey);
+  PaintBox(s, 4, 3, 77, 22, kRuleBox, kGrey);
 
   // Left panel: black, the logo field, the bars and the features box.
   PaintBlock(s, 5, 39, 4, 21, 219, kBlackOnBlue);
@@ -87,16 +72,7 @@ Screen ExpectedAbout(std::uint8_t entry_attr, const Screen& actual, std::size_t 
   PaintBlock(s, 6, 38, 11, 11, 0, kGrey);
   PaintBlock(s, 6, 38, 12, 12, 0, kBlueOnBlack);
   PaintBlock(s, 6, 38, 21, 21, 0, kBlueOnBlack);
-  Paint(s, 6, 13, "\xD6", kGrey);
-  PaintBlock(s, 7, 37, 13, 13, 196, kGrey);
-  Paint(s, 38, 13, "\xB7", kGrey);
-  for (int row = 14; row <= 19; ++row) {
-    s.at(6, row) = Cell{186, kGrey};
-    s.at(38, row) = Cell{186, kGrey};
-  }
-  Paint(s, 6, 20, "\xD3", kGrey);
-  PaintBlock(s, 7, 37, 20, 20, 196, kGrey);
-  Paint(s, 38, 20, "\xBD", kGrey);
+  PaintBox(s, 6, 13, 38, 20, kRuleBox, kGrey);
   PaintBlock(s, 7, 36, 14, 19, 178, kBlack);
   Paint(s, 8, 14, "\x16 Creates a menu driven      ", kGrey);
   Paint(s, 8, 15, "      programs.               ", kGrey);
@@ -109,16 +85,7 @@ Screen ExpectedAbout(std::uint8_t entry_attr, const Screen& actual, std::size_t 
   PaintBlock(s, 40, 76, 4, 21, 219, kBlueOnBlue);
   PaintBlock(s, 44, 44, 6, 19, 219, kBlueOnBlack);
   PaintBlock(s, 72, 72, 6, 19, 219, kBlueOnBlack);
-  Paint(s, 43, 5, "\xD6", kGrey);
-  PaintBlock(s, 44, 72, 5, 5, 196, kGrey);
-  Paint(s, 73, 5, "\xB7", kGrey);
-  for (int row = 6; row <= 19; ++row) {
-    s.at(43, row) = Cell{186, kGrey};
-    s.at(73, row) = Cell{186, kGrey};
-  }
-  Paint(s, 43, 20, "\xD3", kGrey);
-  PaintBlock(s, 44, 72, 20, 20, 196, kGrey);
-  Paint(s, 73, 20, "\xBD", kGrey);
+  PaintBox(s, 43, 5, 73, 20, kRuleBox, kGrey);
   Paint(s, 45, 5, "         Orvalune         ", kBlackOnBlue);
   Paint(s, 45, 6, "\xFE", kBlackOnBlue);
   PaintBlock(s, 46, 70, 6, 6, 205, kBlackOnBlue);

@@ -91,24 +91,7 @@ const char* const kLabels[] = {" Aaaaaaa ", " Bbbbbbb", " Ccccccc", " Ddddddd",
 
 // The command screen with `label`, from its description region by region.
 Screen CommandScreen(std::string_view label) {
-  Screen s;
-  Paint(s, 1, 1, "\xC9", kGrey);
-  PaintBlock(s, 2, 79, 1, 1, 205, kGrey);
-  Paint(s, 80, 1, "\xBB", kGrey);
-  for (int row = 2; row <= 23; ++row) {
-    s.at(1, row) = Cell{186, kGrey};
-    s.at(80, row) = Cell{186, kGrey};
-  }
-  for (int row : {3, 22}) {
-    Paint(s, 1, row, "\xCC", kGrey);
-    PaintBlock(s, 2, 79, row, row, 205, kGrey);
-    Paint(s, 80, row, "\xB9", kGrey);
-  }
-  Paint(s, 1, 24, "\xC8", kGrey);
-  PaintBlock(s, 2, 79, 24, 24, 205, kGrey);
-  Paint(s, 80, 24, "\xBC", kGrey);
-  PaintBlock(s, 1, 80, 25, 25, 32, kBackdrop);
-
+  Screen s = testing::ExpectedWorkScreen();
   PaintBlock(s, 2, 79, 2, 2, 32, kGrey);
   Paint(s, 33, 2, "Procedure call: ", kGrey);
   PaintBlock(s, 2, 79, 4, 21, 196, kBlueOnBlack);

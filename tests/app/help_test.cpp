@@ -59,34 +59,12 @@ void FrameRow(Screen& s, int row, std::uint8_t first, Cell middle, std::uint8_t 
   s.at(80, row) = Cell{last, kLine};
 }
 
-// The work screen: backdrop, double frame with both dividers, an empty
-// light grey title bar, row 25 blank.
-Screen WorkScreen() {
-  Screen s;
-  PaintBlock(s, 1, 80, 1, 24, 177, kBackdrop);
-  PaintBlock(s, 1, 80, 25, 25, 32, kBackdrop);
-  for (int row = 2; row <= 23; ++row) FrameRow(s, row, 186, Cell{177, kBackdrop}, 186);
-  FrameRow(s, 1, 201, Cell{205, kLine}, 187);
-  FrameRow(s, 2, 186, Cell{0, kLine}, 186);
-  FrameRow(s, 3, 204, Cell{205, kLine}, 185);
-  FrameRow(s, 22, 204, Cell{205, kLine}, 185);
-  FrameRow(s, 24, 200, Cell{205, kLine}, 188);
-  return s;
-}
+Screen WorkScreen() { return testing::ExpectedWorkScreen(); }
 
 // A frame of single horizontal and double vertical lines in the frame
 // colours, columns left-right, rows top-bottom.
 void PaintRuleFrame(Screen& s, int left, int right, int top, int bottom) {
-  s.at(left, top) = Cell{214, kLine};
-  PaintBlock(s, left + 1, right - 1, top, top, 196, kLine);
-  s.at(right, top) = Cell{183, kLine};
-  for (int row = top + 1; row < bottom; ++row) {
-    s.at(left, row) = Cell{186, kLine};
-    s.at(right, row) = Cell{186, kLine};
-  }
-  s.at(left, bottom) = Cell{211, kLine};
-  PaintBlock(s, left + 1, right - 1, bottom, bottom, 196, kLine);
-  s.at(right, bottom) = Cell{189, kLine};
+  testing::PaintBox(s, left, top, right, bottom, testing::kRuleBox, kLine);
 }
 
 // The finished help picture, from the outside in.

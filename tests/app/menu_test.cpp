@@ -27,22 +27,7 @@ const char* const kItems[] = {"  Aaaaaaa     ", "  Bbbbbbb     ", "  Ccccccc    
 // The main menu as it stands while a key is awaited, drawn from its
 // description row by row, with `highlighted` (0 for none) in blue on black.
 Screen MainMenuScreen(int highlighted) {
-  Screen s;
-  PaintBlock(s, 1, 80, 1, 24, 177, kBackdrop);
-  PaintBlock(s, 1, 80, 25, 25, 32, kBackdrop);
-  auto edge = [&](int row, std::uint8_t first, std::uint8_t last) {
-    s.at(1, row) = Cell{first, kGrey};
-    PaintBlock(s, 2, 79, row, row, 205, kGrey);
-    s.at(80, row) = Cell{last, kGrey};
-  };
-  for (int row = 2; row <= 23; ++row) {
-    s.at(1, row) = Cell{186, kGrey};
-    s.at(80, row) = Cell{186, kGrey};
-  }
-  edge(1, 201, 187);
-  edge(3, 204, 185);
-  edge(22, 204, 185);
-  edge(24, 200, 188);
+  Screen s = testing::ExpectedWorkScreen();
   PaintBlock(s, 2, 79, 2, 2, 32, kGrey);
   Paint(s, 29, 2, "KESMIR: Kesmira, v 1.oo", kGrey);
   PaintBlock(s, 2, 79, 23, 23, 32, kGrey);

@@ -11,6 +11,7 @@ namespace {
 using testing::Attr;
 using testing::Paint;
 using testing::PaintBlock;
+using testing::PaintBox;
 using testing::SameCells;
 
 // ---- Texts ----
@@ -206,16 +207,7 @@ TEST_F(ToolkitTest, DoubleFrameShadowFollowsTheRightAndBottomEdges) {
   toolkit.DoubleFrame(10, 5, 30, 15, 1, 0);
   const std::uint8_t a = Attr(0, 8);
   Screen expected = Fresh();
-  expected.at(10, 5) = Cell{201, a};
-  PaintBlock(expected, 11, 29, 5, 5, 205, a);
-  expected.at(30, 5) = Cell{187, a};
-  for (int row = 6; row <= 13; ++row) {
-    expected.at(10, row) = Cell{186, a};
-    expected.at(30, row) = Cell{186, a};
-  }
-  expected.at(10, 14) = Cell{200, a};
-  PaintBlock(expected, 11, 29, 14, 14, 205, a);
-  expected.at(30, 14) = Cell{188, a};
+  PaintBox(expected, 10, 5, 30, 14, testing::kDoubleBox, a);
   PaintBlock(expected, 31, 32, 7, 14, 178, a);
   PaintBlock(expected, 11, 32, 15, 15, 178, a);
   EXPECT_TRUE(SameCells(console.screen(), expected));
@@ -232,16 +224,7 @@ TEST_F(ToolkitTest, RuleFrameWithoutShadowIsAllBlueOnLightGrey) {
   toolkit.RuleFrame(4, 3, 80, 20, 0);
   const std::uint8_t a = Attr(7, 1);
   Screen expected = Fresh();
-  Paint(expected, 4, 3, "\xD6", a);
-  PaintBlock(expected, 5, 76, 3, 3, 196, a);
-  Paint(expected, 77, 3, "\xB7", a);
-  for (int row = 4; row <= 21; ++row) {
-    expected.at(4, row) = Cell{186, a};
-    expected.at(77, row) = Cell{186, a};
-  }
-  Paint(expected, 4, 22, "\xD3", a);
-  PaintBlock(expected, 5, 76, 22, 22, 196, a);
-  Paint(expected, 77, 22, "\xBD", a);
+  PaintBox(expected, 4, 3, 77, 22, testing::kRuleBox, a);
   EXPECT_TRUE(SameCells(console.screen(), expected));
   EXPECT_EQ(console.TextAttr(), a);
   ExpectCursor(78, 22);
@@ -251,18 +234,13 @@ TEST_F(ToolkitTest, RuleFrameWithShadowSwitchesColoursFromTheFirstShadowCell) {
   toolkit.RuleFrame(5, 7, 24, 10, 1);
   const std::uint8_t grey = Attr(7, 1), blue = Attr(1, 0);
   Screen expected = Fresh();
+  // From the sides of row 9 on, everything is in the shadow's colours.
+  PaintBox(expected, 5, 7, 20, 16, testing::kRuleBox, blue);
+  PaintBlock(expected, 5, 20, 7, 7, 196, grey);
   Paint(expected, 5, 7, "\xD6", grey);
-  PaintBlock(expected, 6, 19, 7, 7, 196, grey);
   Paint(expected, 20, 7, "\xB7", grey);
   Paint(expected, 5, 8, "\xBA", grey);
   Paint(expected, 20, 8, "\xBA", grey);
-  for (int row = 9; row <= 15; ++row) {
-    expected.at(5, row) = Cell{186, blue};
-    expected.at(20, row) = Cell{186, blue};
-  }
-  Paint(expected, 5, 16, "\xD3", blue);
-  PaintBlock(expected, 6, 19, 16, 16, 196, blue);
-  Paint(expected, 20, 16, "\xBD", blue);
   PaintBlock(expected, 21, 22, 9, 17, 178, blue);
   PaintBlock(expected, 6, 20, 17, 17, 178, blue);
   EXPECT_TRUE(SameCells(console.screen(), expected));
