@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -161,33 +163,58 @@ inline std::vector<std::vector<ShownCell>> DecodeCapture(const std::string& text
   return lines;
 }
 
-// The console model's screen after a key script, from kesmir_expected.
+// The console model's screen, from kesmir_expected.
 struct Expected {
   Screen screen;
   CursorState cursor;
 };
 
+// Reads `count` screens as kesmir_expected prints them.
+inline std::optional<std::vector<Expected>> ParseScreens(const std::string& output, std::size_t count) {
+  std::istringstream in(output);
+  std::vector<Expected> screens(count);
+  for (Expected& expected : screens) {
+    for (int row = 1; row <= kRows; ++row) {
+      std::string line;
+      std::getline(in, line);
+      if (line.size() != 4u * kColumns ||
+          line.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+      for (int column = 1; column <= kColumns; ++column) {
+        const std::string hex = line.substr(4u * (column - 1), 4);
+        const unsigned value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+        expected.screen.at(column, row) =
+            Cell{static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+      }
+    }
+    std::string word;
+    int visible = 0;
+    if (!(in >> word >> expected.cursor.column >> expected.cursor.row >> visible) || word != "cursor")
+      return std::nullopt;
+    expected.cursor.visible = visible != 0;
+    in.ignore(1);  // the line's end
+  }
+  return screens;
+}
+
+// The model's screen after a key script.
 inline std::optional<Expected> ExpectedAfter(const std::string& keys) {
   const CommandResult run = RunCommand(std::string(KESMIR_EXPECTED_BIN) + " " + keys);
   if (run.status != 0) return std::nullopt;
-  std::istringstream in(run.output);
-  Expected expected;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string line;
-    std::getline(in, line);
-    if (line.size() != 4u * kColumns) return std::nullopt;
-    for (int column = 1; column <= kColumns; ++column) {
-      const std::string hex = line.substr(4u * (column - 1), 4);
-      const unsigned value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
-      expected.screen.at(column, row) =
-          Cell{static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
-    }
-  }
-  std::string word;
-  int visible = 0;
-  in >> word >> expected.cursor.column >> expected.cursor.row >> visible;
-  expected.cursor.visible = visible != 0;
-  return expected;
+  const auto screens = ParseScreens(run.output, 1);
+  if (!screens) return std::nullopt;
+  return screens->front();
+}
+
+// The pictures the model had put up at the given virtual times (ms from the
+// program's start) for a key script.
+inline std::optional<std::vector<Expected>> ExpectedAt(const std::string& keys,
+                                                       const std::vector<int>& times_ms) {
+  std::string command = KESMIR_EXPECTED_BIN;
+  for (const int ms : times_ms) command += " --at=" + std::to_string(ms);
+  const CommandResult run = RunCommand(command + " " + keys);
+  if (run.status != 0) return std::nullopt;
+  return ParseScreens(run.output, times_ms.size());
 }
 
 // The PC palette as RGB.
@@ -332,5 +359,109 @@ inline long CpuTicks(int pid) {
   }
   return utime + stime;
 }
+
+// The terminal the program is told it runs on: tmux with 24-bit colour, so
+// that tmux keeps the exact colours it is sent.
+constexpr const char* kEnvironment = "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
+
+// A fixture that runs the program in a private tmux server, in a scratch
+// directory of its own; both go at the end of the test.
+class ProgramInTmux : public ::testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    if (RunCommand("command -v tmux >/dev/null").status != 0) GTEST_SKIP() << "tmux is not installed";
+    pid_ = 0;
+    char pattern[] = "/tmp/kesmir-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+
+  void TearDown() override {
+    tmux_.reset();  // kills the server and everything in it
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // Runs the program in a pane of this size; the exit status and the
+  // terminal's modes before and after are written to files.
+  void Start(int columns, int rows, const std::string& environment = kEnvironment) {
+    const std::filesystem::path script = dir_ / "run.sh";
+    // The shell shares the terminal's process group: it takes Ctrl-C with
+    // a handler of its own (an ignored signal would be inherited).
+    std::ofstream(script) << "trap : INT\n"
+                          << "ulimit -c 0\n"
+                          << "cd " << Quote(dir_.string()) << "\n"
+                          << "stty -g > before\n"
+                          << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
+                          << "rc=$?\n"
+                          << "stty -g > after\n"
+                          << "echo $rc > status.new && mv status.new status\n"
+                          << "exec sleep 600\n";
+    tmux_ = std::make_unique<Tmux>(dir_, columns, rows, "sh " + script.string());
+    ASSERT_TRUE(tmux_->ok());
+  }
+
+  // Waits until rows first..last show the model's screen after `keys` and
+  // the program has taken every key sent (a screen seen on the way, while
+  // keys are still being taken, does not count).
+  ::testing::AssertionResult ShowsAfter(const std::string& keys, int first = 1, int last = kRows) {
+    const std::optional<Expected> expected = ExpectedAfter(keys);
+    if (!expected) return ::testing::AssertionFailure() << "no expected screen for '" << keys << "'";
+    return Shows(expected->screen, first, last);
+  }
+
+  // Waits until rows first..last show `screen` and the program waits for a
+  // key with that picture up.
+  ::testing::AssertionResult Shows(const Screen& screen, int first = 1, int last = kRows) {
+    const auto settled = [&] {
+      if (!SamePicture(tmux_->Cells(), screen, first, last)) return false;
+      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), "kesmir");
+      if (pid_ != 0 && !WaitingForKey(pid_)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return (pid_ == 0 || WaitingForKey(pid_)) && bool(SamePicture(tmux_->Cells(), screen, first, last));
+    };
+    WaitUntil(settled, 10000);
+    return SamePicture(tmux_->Cells(), screen, first, last);
+  }
+
+  // A picture that shows for a while only, as an animation runs: the time
+  // at which a capture first showed it, polling until `deadline`; nothing
+  // if it never did. `last_miss` is left at the start of the last capture
+  // that did not show it; `failure` holds the last difference seen.
+  std::optional<Clock::time_point> FirstSeen(const Screen& screen, Clock::time_point deadline,
+                                             Clock::time_point& last_miss, std::string& failure) {
+    for (;;) {
+      const Clock::time_point start = Clock::now();
+      const ::testing::AssertionResult same = SamePicture(tmux_->Cells(), screen);
+      if (same) return Clock::now();
+      last_miss = start;
+      failure = same.message();
+      if (Clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::optional<int> WaitForStatus(int timeout_ms = 8000) {
+    if (!WaitUntil([&] { return std::filesystem::exists(dir_ / "status"); }, timeout_ms))
+      return std::nullopt;
+    return std::stoi(ReadFile(dir_ / "status"));
+  }
+
+  int ProgramPid() {
+    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), "kesmir")) != 0; });
+    return pid_;
+  }
+
+  void ExpectModesRestored() {
+    const std::string before = ReadFile(dir_ / "before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile(dir_ / "after"), before);
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<Tmux> tmux_;
+  int pid_ = 0;  // the program's, once seen
+};
 
 }  // namespace kesmir::e2e
