@@ -74,6 +74,24 @@ char DecLine(std::uint8_t code) {
   }
 }
 
+// The character of the DEC special graphics set that shows exactly `u`, as
+// xterm and its kin draw that set, or 0. <= and >= are left out: some
+// terminals (libvterm) draw them slanted.
+char DecGlyphOf(char32_t u) {
+  static constexpr struct {
+    char32_t unicode;
+    char dec;
+  } kSet[] = {
+      {0x25C6, '`'}, {0x2592, 'a'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2518, 'j'}, {0x2510, 'k'},
+      {0x250C, 'l'}, {0x2514, 'm'}, {0x253C, 'n'}, {0x2500, 'q'}, {0x251C, 't'}, {0x2524, 'u'},
+      {0x2534, 'v'}, {0x252C, 'w'}, {0x2502, 'x'}, {0x03C0, '{'},
+      {0x2260, '|'}, {0x00A3, '}'}, {0x00B7, '~'},
+  };
+  for (const auto& entry : kSet)
+    if (entry.unicode == u) return entry.dec;
+  return 0;
+}
+
 // A printable ASCII character standing in for a code.
 char AsciiStandIn(std::uint8_t code) {
   if (code == 0 || code == 255) return ' ';
@@ -144,9 +162,16 @@ void Renderer::BuildTables() {
     if (profile_.glyphs == GlyphMode::kUnicode) {
       char32_t u = kCp437ToUnicode[code];
       if (code == 0 || code == 255) u = U' ';
-      if (u < 0x80) {
+      const char line = profile_.dec_in_utf8 ? DecGlyphOf(u) : 0;
+      if (line != 0) {
+        g.bytes[0] = line;
+        g.size = 1;
+        g.set = Glyph::kLines;
+      } else if (u < 0x80) {
         g.bytes[0] = static_cast<char>(u);
         g.size = 1;
+        // The line-drawing set differs from ASCII at 0x5F-0x7E only.
+        if (profile_.dec_in_utf8 && u >= 0x5F) g.set = Glyph::kText;
       } else if (u < 0x800) {
         g.bytes[0] = static_cast<char>(0xC0 | (u >> 6));
         g.bytes[1] = static_cast<char>(0x80 | (u & 0x3F));
@@ -253,6 +278,11 @@ void Renderer::Repaint(std::string& out) {
   ResetPen(out);
   if (profile_.glyphs == GlyphMode::kDecGraphics) {
     out += "\x1b(B";
+    lines_set_ = false;
+    set_known_ = true;
+  } else if (SwitchesSets()) {
+    // G0 ASCII, G1 the line-drawing set, G0 in use.
+    out += "\x1b(B\x1b)0\x0f";
     lines_set_ = false;
     set_known_ = true;
   }
@@ -372,12 +402,30 @@ void Renderer::SetPen(Look look, std::string& out) {
 }
 
 void Renderer::UseSet(Glyph::Set set, std::string& out) {
-  if (set == Glyph::kEither || profile_.glyphs != GlyphMode::kDecGraphics) return;
+  if (set == Glyph::kEither || !SwitchesSets()) return;
   const bool lines = set == Glyph::kLines;
-  if (set_known_ && lines_set_ == lines) return;
-  out += lines ? "\x1b(0" : "\x1b(B";
+  if (set_known_ && lines_set_ == lines) {
+    // Some emulators (libvterm) decode the rest of a stretch of text as
+    // UTF-8 once a UTF-8 glyph is in it, ASCII bytes too: a line glyph
+    // after one would show as its letter. SO again ends the stretch.
+    if (!lines || profile_.glyphs != GlyphMode::kUnicode || !StretchHasUtf8(out)) return;
+  }
+  if (profile_.glyphs == GlyphMode::kDecGraphics) {
+    out += lines ? "\x1b(0" : "\x1b(B";
+  } else {
+    out += lines ? '\x0e' : '\x0f';  // SO: G1, SI: G0
+  }
   lines_set_ = lines;
   set_known_ = true;
+}
+
+bool Renderer::StretchHasUtf8(const std::string& out) const {
+  for (std::size_t i = out.size(); i > render_start_; --i) {
+    const auto byte = static_cast<unsigned char>(out[i - 1]);
+    if (byte < 0x20) return false;  // a control or ESC ends a stretch
+    if (byte >= 0x80) return true;
+  }
+  return !prior_clean_;
 }
 
 void Renderer::PutGlyph(const Glyph& glyph, std::string& out) {
@@ -394,7 +442,7 @@ int Renderer::GapCost(int from, int to, int row) const {
     const Look look = shown_[Screen::Index(column, row)];
     if (look == kUnknown || !PenFits(look)) return kNoWay;
     const Glyph& g = glyphs_[look >> 8];
-    if (g.set != Glyph::kEither && profile_.glyphs == GlyphMode::kDecGraphics &&
+    if (g.set != Glyph::kEither && SwitchesSets() &&
         (!set_known_ || lines_set_ != (g.set == Glyph::kLines)))
       return kNoWay;
     cost += g.size;
@@ -406,6 +454,9 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
 
   enum class Way { kCup, kCr, kCha, kForward, kGap, kBack, kBackspaces, kNewlines, kVertical };
+  enum class Vertical { kCsi, kLineFeeds, kReverseIndex } vertical = Vertical::kCsi;
+  enum class Horizontal { kNone, kCr, kCha, kForward, kBack, kBackspaces } horizontal = Horizontal::kNone;
+  int vertical_cost = 0, horizontal_cost = 0;
   Way way = Way::kCup;
   int cost = 3 + (column == 1 ? (row == 1 ? 0 : Digits(row)) : Digits(row) + 1 + Digits(column));
   const auto consider = [&](Way w, int c) {
@@ -430,13 +481,37 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
     } else {
       const int down = row - cursor_row_;
       if (down > 0 && down <= 3 && column == 1) consider(Way::kNewlines, 1 + down);
-      int horizontal = 0;
-      if (column != cursor_column_) {
-        horizontal = column == 1 ? 1 : std::min(CsiCost(column), column > cursor_column_
-                                                                  ? CsiCost(column - cursor_column_)
-                                                                  : CsiCost(cursor_column_ - column));
+      // Down by line feeds (the column stays, output is sent raw) while
+      // none starts on the last row, where it would scroll; up one by a
+      // reverse index while that is not the top row; else CUD or CUU.
+      vertical_cost = CsiCost(down > 0 ? down : -down);
+      vertical = Vertical::kCsi;
+      if (down > 0 && down <= 3 && row <= rows_) {
+        vertical_cost = down;
+        vertical = Vertical::kLineFeeds;
+      } else if (down == -1 && cursor_row_ > 1) {
+        vertical_cost = 2;
+        vertical = Vertical::kReverseIndex;
       }
-      consider(Way::kVertical, CsiCost(down > 0 ? down : -down) + horizontal);
+      horizontal_cost = 0;
+      horizontal = Horizontal::kNone;
+      const auto take = [&](Horizontal h, int c) {
+        if (horizontal == Horizontal::kNone || c < horizontal_cost) {
+          horizontal = h;
+          horizontal_cost = c;
+        }
+      };
+      if (column != cursor_column_) {
+        if (column == 1) take(Horizontal::kCr, 1);
+        take(Horizontal::kCha, CsiCost(column));
+        if (column > cursor_column_) {
+          take(Horizontal::kForward, CsiCost(column - cursor_column_));
+        } else {
+          take(Horizontal::kBack, CsiCost(cursor_column_ - column));
+          if (cursor_column_ - column <= 3) take(Horizontal::kBackspaces, cursor_column_ - column);
+        }
+      }
+      consider(Way::kVertical, vertical_cost + horizontal_cost);
     }
   }
 
@@ -475,18 +550,26 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
       break;
     case Way::kVertical: {
       const int down = row - cursor_row_;
-      AppendCsi(out, down > 0 ? down : -down, down > 0 ? 'B' : 'A');
-      if (column != cursor_column_) {
-        if (column == 1) {
-          out += '\r';
-        } else {
-          const int distance = column > cursor_column_ ? column - cursor_column_ : cursor_column_ - column;
-          if (CsiCost(column) <= CsiCost(distance)) {
-            AppendCsi(out, column, 'G');
-          } else {
-            AppendCsi(out, distance, column > cursor_column_ ? 'C' : 'D');
-          }
-        }
+      switch (vertical) {
+        case Vertical::kCsi:
+          AppendCsi(out, down > 0 ? down : -down, down > 0 ? 'B' : 'A');
+          break;
+        case Vertical::kLineFeeds:
+          out.append(static_cast<std::size_t>(down), '\n');
+          break;
+        case Vertical::kReverseIndex:
+          out += "\x1bM";
+          break;
+      }
+      switch (horizontal) {
+        case Horizontal::kNone: break;
+        case Horizontal::kCr: out += '\r'; break;
+        case Horizontal::kCha: AppendCsi(out, column, 'G'); break;
+        case Horizontal::kForward: AppendCsi(out, column - cursor_column_, 'C'); break;
+        case Horizontal::kBack: AppendCsi(out, cursor_column_ - column, 'D'); break;
+        case Horizontal::kBackspaces:
+          out.append(static_cast<std::size_t>(cursor_column_ - column), '\b');
+          break;
       }
       break;
     }
@@ -613,6 +696,204 @@ bool Renderer::TryScroll(const Look* want, std::string& out) {
   return true;
 }
 
+Renderer::State Renderer::SaveState() const {
+  return State{shown_, pen_, cursor_known_, cursor_column_, cursor_row_, lines_set_, set_known_};
+}
+
+void Renderer::LoadState(const State& state) {
+  shown_ = state.shown;
+  pen_ = state.pen;
+  cursor_known_ = state.cursor_known;
+  cursor_column_ = state.cursor_column;
+  cursor_row_ = state.cursor_row;
+  lines_set_ = state.lines_set;
+  set_known_ = state.set_known;
+}
+
+void Renderer::DrawRows(const Look* want, std::string& out) {
+  for (int row = 1; row <= visible_rows(); ++row) DrawRow(row, want + (row - 1) * kColumns, out);
+}
+
+void Renderer::DrawGrouped(const Look* want, std::string& out) {
+  const int cells = visible_rows() * kColumns;
+  // Each changed cell's group: its attribute, or for a blank the largest
+  // group with its background (any pen with that background draws it), or
+  // a group of blanks alone (256 + background).
+  constexpr int kGroups = 256 + 8;
+  constexpr std::int16_t kSame = -1;
+  std::array<std::int16_t, kCellCount> group;
+  std::array<int, kGroups> size{};
+  bool any = false;
+  for (int i = 0; i < cells; ++i) {
+    group[i] = kSame;
+    if (want[i] == shown_[i]) continue;
+    any = true;
+    if (!IsBlank(want[i])) {
+      group[i] = static_cast<std::int16_t>(want[i] & 0xFF);
+      ++size[group[i]];
+    }
+  }
+  if (!any) return;
+  std::array<int, 8> blank_group;
+  for (int bg = 0; bg < 8; ++bg) {
+    blank_group[bg] = 256 + bg;
+    int most = 0;
+    for (int attr = 0; attr < 256; ++attr) {
+      if (((attr >> 4) & 7) == bg && size[attr] > most) {
+        most = size[attr];
+        blank_group[bg] = attr;
+      }
+    }
+  }
+  for (int i = 0; i < cells; ++i) {
+    if (want[i] != shown_[i] && IsBlank(want[i])) {
+      group[i] = static_cast<std::int16_t>(blank_group[(want[i] >> 4) & 7]);
+      ++size[group[i]];
+    }
+  }
+
+  // The largest groups first: the cells of later ones may be painted over
+  // on the way, which lets a run go on through them.
+  std::array<int, kGroups> order;
+  int groups = 0;
+  for (int g = 0; g < kGroups; ++g)
+    if (size[g] > 0) order[groups++] = g;
+  std::sort(order.begin(), order.begin() + groups,
+            [&](int a, int b) { return size[a] != size[b] ? size[a] > size[b] : a < b; });
+  std::array<int, kGroups> rank{};
+  for (int k = 0; k < groups; ++k) rank[order[k]] = k;
+  // The cells of each group, top-left first.
+  std::array<int, kGroups + 1> first{};
+  for (int g = 0; g < kGroups; ++g) first[g + 1] = first[g] + size[g];
+  std::array<int, kGroups> fill_at;
+  std::copy(first.begin(), first.end() - 1, fill_at.begin());
+  std::array<std::int16_t, kCellCount> members;
+  for (int i = 0; i < cells; ++i)
+    if (group[i] != kSame) members[fill_at[group[i]]++] = static_cast<std::int16_t>(i);
+
+  for (int k = 0; k < groups; ++k) {
+    const int g = order[k];
+    // The pen of the group: its colours for glyphs, or a background alone.
+    const Look pen = g >= 256 ? static_cast<Look>((32 << 8) | ((g - 256) << 4))
+                              : static_cast<Look>(('#' << 8) | g);
+    bool pen_set = false;
+    const auto mine = [&](int i) { return group[i] == g && want[i] != shown_[i]; };
+    // A cell that a later group draws over, not yet drawn.
+    const auto free = [&](int i) {
+      return group[i] != kSame && rank[group[i]] > k && want[i] != shown_[i];
+    };
+    for (int m = first[g]; m < first[g + 1]; ++m) {
+      const int cell = members[m];
+      if (!mine(cell)) continue;  // drawn already, in a segment before
+      const int row = cell / kColumns + 1;
+      const int base = (row - 1) * kColumns;
+      {
+        const int c = cell - base;
+        if (!pen_set) {
+          MoveTo(c + 1, row, out);
+          SetPen(pen, out);
+          pen_set = true;
+        }
+        // A segment of this group's cells, with stretches of free cells
+        // inside it filled with the glyph before them where that is cheap.
+        std::array<Look, kColumns> looks;
+        int end = c;  // one past the last cell of the group
+        int scan = c;
+        while (scan < kColumns) {
+          const int i = base + scan;
+          if (mine(i)) {
+            looks[scan] = want[i];
+            end = ++scan;
+            continue;
+          }
+          if (!free(i)) break;
+          int stretch = scan;
+          while (stretch < kColumns && free(base + stretch)) ++stretch;
+          if (stretch == kColumns || !mine(base + stretch)) break;
+          const Look before = looks[scan - 1];
+          const Look fill = IsBlank(before) ? before : static_cast<Look>((before & 0xFF00) | (pen & 0xFF));
+          const Glyph& glyph = glyphs_[fill >> 8];
+          const int length = stretch - scan;
+          const bool repeats = profile_.rep && glyph.size == 1 && looks[scan - 1] == fill;
+          if (!repeats && length * glyph.size > 4) break;
+          for (int j = scan; j < stretch; ++j) looks[j] = fill;
+          scan = stretch;
+        }
+        int run = c;
+        while (run < end) {
+          int next = run + 1;
+          while (next < end && looks[next] == looks[run]) ++next;
+          WriteRun(looks[run], run + 1, next - run, row, out);
+          for (int j = run; j < next; ++j) shown_[base + j] = looks[run];
+          run = next;
+        }
+      }
+    }
+  }
+}
+
+void Renderer::ClearIn(Look blank, std::string& out) {
+  SetPen(blank, out);
+  out += "\x1b[2J";
+  std::fill(shown_.begin(), shown_.begin() + visible_rows() * kColumns, blank);
+}
+
+void Renderer::DrawChanges(const Look* want, std::string& out) {
+  const int cells = visible_rows() * kColumns;
+  int changed = 0;
+  std::array<int, 8> blanks{};
+  for (int i = 0; i < cells; ++i) {
+    if (want[i] != shown_[i]) ++changed;
+    if (IsBlank(want[i])) ++blanks[(want[i] >> 4) & 7];
+  }
+  if (changed == 0) return;
+
+  // The changes are drawn row by row, and grouped by colours; with many of
+  // them, also after clearing the screen to its commonest blank. The
+  // shortest is sent.
+  const State start = SaveState();
+  const std::size_t saved_start = render_start_;
+  const bool saved_clean = prior_clean_;
+  prior_clean_ = !StretchHasUtf8(out);
+  render_start_ = 0;
+  std::string best, attempt;
+  State best_state;
+  bool have = false;
+  const auto consider = [&](bool clear, bool grouped) {
+    LoadState(start);
+    attempt.clear();
+    if (clear) {
+      const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+      ClearIn(static_cast<Look>((32 << 8) | (bg << 4)), attempt);
+    }
+    if (grouped) {
+      DrawGrouped(want, attempt);
+    } else {
+      DrawRows(want, attempt);
+    }
+    if (!have || attempt.size() < best.size()) {
+      best.swap(attempt);
+      best_state = SaveState();
+      have = true;
+    }
+  };
+  const bool rows = order_ != Order::kGrouped;
+  const bool grouped = order_ != Order::kRows && (changed > 1 || order_ == Order::kGrouped);
+  if (rows) consider(false, false);
+  if (grouped) consider(false, true);
+  // Erasing the whole screen takes the current background only where the
+  // terminal is the picture's size, so nothing right or below it changes.
+  const bool can_clear = profile_.erase && columns_ == kColumns && rows_ == visible_rows();
+  if (can_clear && changed >= kColumns && *std::max_element(blanks.begin(), blanks.end()) >= kColumns) {
+    if (rows) consider(true, false);
+    if (grouped) consider(true, true);
+  }
+  LoadState(best_state);
+  render_start_ = saved_start;
+  prior_clean_ = saved_clean;
+  out += best;
+}
+
 void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
   if (cursor.visible && cursor.row <= visible_rows()) {
     MoveTo(cursor.column, cursor.row, out);
@@ -628,6 +909,8 @@ void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
 
 void Renderer::Render(const Screen& screen, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
+  render_start_ = start;
+  prior_clean_ = false;
   if (layout_ == Layout::kNotice) {
     if (clear_needed_) DrawNotice(out);
   } else {
@@ -641,7 +924,7 @@ void Renderer::Render(const Screen& screen, const CursorState& cursor, std::stri
     std::array<Look, kCellCount> want{};
     for (int i = 0; i < rows * kColumns; ++i) want[i] = LookOf(screen.cells[i]);
     TryScroll(want.data(), out);
-    for (int row = 1; row <= rows; ++row) DrawRow(row, &want[(row - 1) * kColumns], out);
+    DrawChanges(want.data(), out);
     PlaceCursor(cursor, out);
   }
   if (profile_.sync && out.size() - start > kSyncThreshold) {
@@ -656,6 +939,8 @@ std::string Renderer::LeaveSequence(bool interrupted) const {
   if (profile_.sync) out += "\x1b[?2026l";
   out += "\x1b[0m";
   if (profile_.glyphs == GlyphMode::kDecGraphics) out += "\x1b(B";
+  // G1 as it was is not known: ASCII in both, and G0 in use.
+  if (SwitchesSets() && profile_.glyphs == GlyphMode::kUnicode) out += "\x0f\x1b(B\x1b)B";
   out += "\x1b[r\x1b[?25h";
   int row = rows_;
   bool feed = false;

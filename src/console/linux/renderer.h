@@ -3,6 +3,12 @@
 // colours in force, the cursor) and sends only what differs, in the cheapest
 // form it knows. No I/O; the caller writes the bytes.
 //
+// Each update is drawn a few ways from the same state, the shortest sent:
+// row by row, left to right; one colour at a time, the commonest first, a
+// run going on through cells a later colour draws over; and, where erasing
+// takes the background and the terminal is the picture's size, either of
+// those after erasing the whole screen to its commonest blank.
+//
 // The picture stands at the top-left. A terminal of 80x25 or more shows it
 // whole, one of 80x24 its rows 1-24; a smaller one shows a short centred
 // notice instead, until it is large enough again.
@@ -42,6 +48,12 @@ class Renderer {
   // Forgets what the terminal shows (someone else drew on it): the next
   // Render clears it and draws everything.
   void Invalidate();
+
+  // How an update's changes are drawn: the shortest of row by row and one
+  // colour at a time (each also after erasing the screen to its commonest
+  // blank, where that is possible), or always one way (for tests).
+  enum class Order { kShortest, kRows, kGrouped };
+  void set_order(Order order) { order_ = order; }
 
   // Appends to `out` the bytes that make the terminal show `screen` and the
   // cursor; nothing when it shows them already.
@@ -84,18 +96,45 @@ class Renderer {
   void Repaint(std::string& out);
   void DrawNotice(std::string& out);
   bool TryScroll(const Look* want, std::string& out);
+  // What the terminal holds, to try one way of drawing and go back.
+  struct State {
+    std::array<Look, kCellCount> shown;
+    Pen pen;
+    bool cursor_known;
+    int cursor_column, cursor_row;
+    bool lines_set, set_known;
+  };
+  State SaveState() const;
+  void LoadState(const State& state);
+
+  // Draws every changed cell the cheapest of a few ways.
+  void DrawChanges(const Look* want, std::string& out);
+  // Row by row, left to right.
+  void DrawRows(const Look* want, std::string& out);
+  // One colour at a time, the commonest first.
+  void DrawGrouped(const Look* want, std::string& out);
+  // Erases the whole screen to one blank.
+  void ClearIn(Look blank, std::string& out);
   void DrawRow(int row, const Look* want, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   int GapCost(int from, int to, int row) const;
   void SetPen(Look look, std::string& out);
   void ResetPen(std::string& out);
   void UseSet(Glyph::Set set, std::string& out);
+  // Whether the stretch of text that `out` ends with holds a UTF-8 glyph.
+  bool StretchHasUtf8(const std::string& out) const;
   void PutGlyph(const Glyph& glyph, std::string& out);
   void WriteRun(Look look, int column, int count, int row, std::string& out);
   void PlaceCursor(const CursorState& cursor, std::string& out);
   bool PenFits(Look look) const;
+  // Whether glyphs come from two character sets that must be switched.
+  bool SwitchesSets() const {
+    return profile_.glyphs == GlyphMode::kDecGraphics ||
+           (profile_.glyphs == GlyphMode::kUnicode && profile_.dec_in_utf8);
+  }
 
   TerminalProfile profile_;
+  Order order_ = Order::kShortest;
   int columns_ = kColumns;
   int rows_ = kRows;
   Layout layout_ = Layout::kWhole;
@@ -107,8 +146,13 @@ class Renderer {
   bool cursor_known_ = false;  // false also while a wrap is pending
   int cursor_column_ = 1, cursor_row_ = 1;
   enum class Visibility { kUnknown, kShown, kHidden } visibility_ = Visibility::kUnknown;
-  bool lines_set_ = false;  // G0 holds the DEC line-drawing set
+  bool lines_set_ = false;  // the DEC line-drawing set is in use (G0, or G1 by SO)
   bool set_known_ = false;
+  // Where this update's bytes begin in the caller's buffer.
+  std::size_t render_start_ = 0;
+  // Whether the bytes sent before the buffer began are known to leave no
+  // UTF-8 glyph in the stretch of text still open.
+  bool prior_clean_ = false;
 
   std::array<Glyph, 256> glyphs_{};
   std::array<std::string, 16> fg_params_;

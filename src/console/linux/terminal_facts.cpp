@@ -38,6 +38,7 @@ void ReadTerminfo(TerminalFacts& facts) {
   facts.terminfo_acsc = has_string("acsc");
   facts.terminfo_sync = has_string("Sync");
   facts.terminfo_bce = tigetflag(const_cast<char*>("bce")) > 0;
+  facts.terminfo_u8 = tigetnum(const_cast<char*>("U8")) > 0;
   del_curterm(cur_term);
   cur_term = nullptr;
 }

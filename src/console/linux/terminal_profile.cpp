@@ -69,6 +69,11 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
                 (facts.terminfo_rep || IsTmux(facts) ||
                  StartsWithAny(term, {"foot", "contour", "wezterm"}));
 
+  profile.dec_in_utf8 = profile.glyphs == GlyphMode::kUnicode && !linux_console &&
+                        !facts.terminfo_u8 && !IsTmux(facts) && !facts.inside_tmux &&
+                        !StartsWith(term, "screen") &&
+                        (StartsWith(term, "xterm") || (facts.terminfo_acsc && facts.terminfo_rep));
+
   profile.erase = facts.terminfo_bce || (!facts.terminfo_found && linux_console);
 
   profile.sync = facts.terminfo_sync ||

@@ -31,6 +31,12 @@
 //            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
 //            take the current background), or on the Linux console
+//   DEC graphics in UTF-8: xterm (TERM xterm*) and terminals whose
+//            terminfo has both `acsc` and `rep`; never where terminfo says
+//            `U8` (the terminal ignores the line-drawing set in UTF-8 mode:
+//            the Linux console, GNU screen), nor inside tmux (it keeps such
+//            cells as ASCII letters with a charset flag, so what it hands
+//            on as text, capture-pane for one, is the letter)
 #pragma once
 
 #include <optional>
@@ -57,6 +63,11 @@ struct TerminalProfile {
   bool rep = false;    // CSI n b repeats the last glyph
   bool erase = false;  // ECH and EL fill with the current background
   bool sync = false;   // CSI ? 2026 h / l hold the picture until complete
+  // With Unicode glyphs: the glyphs the DEC special graphics set holds
+  // exactly (─ │ ┌ ▒ ° ± ...) go out from that set, designated as G1 and
+  // switched in and out with SO and SI, so that runs of them are one byte a
+  // glyph and can be repeated.
+  bool dec_in_utf8 = false;
   friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
 };
 
@@ -75,6 +86,7 @@ struct TerminalFacts {
   bool terminfo_bce = false;
   bool terminfo_acsc = false;
   bool terminfo_sync = false;
+  bool terminfo_u8 = false;  // U8: line drawing must be UTF-8 in UTF-8 mode
 };
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts);

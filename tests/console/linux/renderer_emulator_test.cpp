@@ -31,7 +31,17 @@ const Mode kModes[] = {
     {"Eight", {ColorMode::k8, GlyphMode::kUnicode, true, true, false}},
     {"LineDrawing", {ColorMode::k16, GlyphMode::kDecGraphics, true, true, false}},
     {"Ascii", {ColorMode::k8, GlyphMode::kAscii, false, false, false}},
+    {"Color256DecRunsRepErase", {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true}},
+    {"TrueColorDecRunsErase", {ColorMode::kTrueColor, GlyphMode::kUnicode, false, true, false, true}},
+    {"Unicode16DecRunsRep", {ColorMode::k16, GlyphMode::kUnicode, true, false, false, true}},
 };
+
+struct OrderName {
+  const char* name;
+  Renderer::Order order;
+};
+const OrderName kOrders[] = {{"Shortest", Renderer::Order::kShortest},
+                             {"Grouped", Renderer::Order::kGrouped}};
 
 struct Size {
   int columns, rows;
@@ -93,11 +103,12 @@ void Mutate(Screen& screen, std::mt19937& random) {
   }
 }
 
-class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Size>> {};
+class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Size, OrderName>> {};
 
 TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
-  const auto& [mode, size] = GetParam();
+  const auto& [mode, size, order] = GetParam();
   Renderer renderer(mode.profile, size.columns, size.rows);
+  renderer.set_order(order.order);
   Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
   const int rows = renderer.visible_rows();
   std::mt19937 random(20240601u + static_cast<unsigned>(size.columns * 7 + size.rows));
@@ -124,12 +135,48 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, RendererEmulatorTest,
     ::testing::Combine(::testing::ValuesIn(kModes),
-                       ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24})),
+                       ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24}),
+                       ::testing::ValuesIn(kOrders)),
     [](const auto& info) {
       const Size size = std::get<1>(info.param);
       return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) + "x" +
-             std::to_string(size.rows);
+             std::to_string(size.rows) + "_" + std::get<2>(info.param).name;
     });
+
+// Every code next to line glyphs and shades, in both orders: a line glyph
+// after a UTF-8 glyph, text after a line glyph, repeats of each.
+TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
+  const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
+  for (const OrderName& order : kOrders) {
+    Renderer renderer(profile);
+    renderer.set_order(order.order);
+    Emulator emulator(80, 25);
+    Screen screen;
+    screen.Fill(Cell{177, testing::Attr(1, 7)});
+    std::string out;
+    renderer.Render(screen, CursorState{1, 1, false}, out);
+    emulator.Feed(out);
+    for (int pass = 0; pass < 3; ++pass) {
+      int column = 1, row = 2;
+      for (int code = 0; code < 256; ++code) {
+        const std::uint8_t neighbour = pass == 0 ? 196 : pass == 1 ? 177 : 205;
+        const int run = 1 + code % 4;
+        for (int i = 0; i < run + 2; ++i) {
+          const std::uint8_t c = i == 0 ? static_cast<std::uint8_t>(code) : i <= run ? neighbour : static_cast<std::uint8_t>(code);
+          screen.at(column, row) = Cell{c, static_cast<std::uint8_t>(code % 3 == 0 ? testing::Attr(1, 7) : testing::Attr(7, 1))};
+          if (++column > kColumns) {
+            column = 1;
+            if (++row > kRows) row = 2;
+          }
+        }
+      }
+      out.clear();
+      renderer.Render(screen, CursorState{1, 1, false}, out);
+      emulator.Feed(out);
+      ASSERT_TRUE(ShowsScreen(emulator, screen, profile)) << order.name << " pass " << pass;
+    }
+  }
+}
 
 TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
   for (const Mode& mode : kModes) {
@@ -182,10 +229,14 @@ TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
 }
 
 TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture) {
-  const TerminalProfile profile{ColorMode::kTrueColor, GlyphMode::kDecGraphics, false, false, true};
+  const TerminalProfile profiles[] = {
+      {ColorMode::kTrueColor, GlyphMode::kDecGraphics, false, false, true},
+      {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true},
+  };
+  for (const TerminalProfile& profile : profiles)
   for (const Size size : {Size{80, 25}, Size{100, 30}}) {
     Renderer renderer(profile, size.columns, size.rows);
-    Emulator emulator(size.columns, size.rows, false);
+    Emulator emulator(size.columns, size.rows, profile.glyphs == GlyphMode::kUnicode);
     Screen screen;
     screen.Fill(Cell{205, testing::Attr(4, 30)});
     std::string out;
@@ -203,7 +254,8 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
     EXPECT_FALSE(cell.attrs.blink);
     if (size.rows > kRows) {
-      EXPECT_EQ(emulator.GlyphAt(1, kRows), U'─') << "the picture stays";
+      EXPECT_EQ(emulator.GlyphAt(1, kRows), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
+          << "the picture stays";
     }
   }
 }

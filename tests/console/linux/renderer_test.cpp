@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"StartOfTheNextRowTakesCrLf", {{{10, 5}, 'A'}, {{1, 6}, 'B'}}, "\x1b[5;10HA\r\nB"},
         ChangeCase{"FarAwayTakesCup", {{{10, 5}, 'A'}, {{40, 20}, 'B'}}, "\x1b[5;10HA\x1b[20;40HB"},
         ChangeCase{"HomeTakesTheShortCup", {{{1, 1}, 'A'}}, "\x1b[HA"},
-        ChangeCase{"FirstColumnTakesTheRowOnly", {{{1, 7}, 'A'}}, "\x1b[7HA"}),
+        ChangeCase{"FirstColumnTakesTheRowOnly", {{{1, 7}, 'A'}}, "\x1b[7HA"},
+        ChangeCase{"SameColumnBelowTakesLineFeeds", {{{10, 5}, 'A'}, {{11, 7}, 'B'}}, "\x1b[5;10HA\n\nB"},
+        ChangeCase{"JustBelowTakesLineFeedAndBackspace", {{{10, 5}, 'A'}, {{10, 6}, 'B'}}, "\x1b[5;10HA\n\bB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Colour changes are sent as deltas from the colours in force, in each
@@ -236,6 +238,117 @@ TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[2H\x1b(0lqqk\x1b(Bab"));
 }
 
+// Glyphs the DEC line-drawing set holds exactly go out from it (G1, by SO
+// and SI) on Unicode terminals that take it, repeated where they can be;
+// the rest stay UTF-8.
+struct DecRunCase {
+  const char* name;
+  const char* codes;  // code page 437, painted at (1, 2) in attribute 7
+  const char* bytes;
+};
+
+class RendererDecRunTest : public ::testing::TestWithParam<DecRunCase> {};
+
+TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
+  TerminalProfile profile = Plain16();
+  profile.rep = true;
+  profile.dec_in_utf8 = true;
+  Renderer renderer(profile);
+  renderer.set_order(Renderer::Order::kRows);
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  Paint(screen, 1, 2, GetParam().codes, 7);
+  EXPECT_EQ(Visible(Render(renderer, screen)), Visible(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RendererDecRunTest,
+    ::testing::Values(
+        DecRunCase{"RunOfLinesIsRepeated", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "\x1b[2H\x0eq\x1b[9b"},
+        DecRunCase{"RunOfShadesIsRepeated", "\xB1\xB1\xB1\xB1\xB1\xB1", "\x1b[2H\x0e" "a\x1b[5b"},
+        DecRunCase{"CornersAndTees", "\xDA\xC2\xBF\xC3\xC5\xB4\xC0\xC1\xD9\xB3",
+                   "\x1b[2H\x0elwktnumvjx"},
+        DecRunCase{"Symbols", "\xF8\xF1\xE3\x9C\xFA", "\x1b[2H\x0e" "fg{}~"},
+        DecRunCase{"LowerCaseTextShiftsBackIn", "\xC4" "ab", "\x1b[2H\x0eq\x0f" "ab"},
+        DecRunCase{"CapitalsAndBlanksNeedNoShift", "\xC4" "AB \xC4", "\x1b[2H\x0eqAB q"},
+        // After a UTF-8 glyph, SO again: some emulators read the letter as
+        // text otherwise.
+        DecRunCase{"LineAfterUtf8GlyphShiftsAgain", "\xC4\xCD\xC4", "\x1b[2H\x0eq\xE2\x95\x90\x0eq"},
+        DecRunCase{"LineAfterUtf8GlyphAndBlanksShiftsAgain", "\xC4\xCD \xC4", "\x1b[2H\x0eq\xE2\x95\x90 \x0eq"},
+        // Some terminals draw the set's <= and >= slanted: they stay UTF-8.
+        DecRunCase{"DoubleLinesBlocksAndOtherSymbolsStayUtf8", "\xCD\xDB\xB0\xF9\x04\xF3\xF2",
+                   "\x1b[2H\xE2\x95\x90\xE2\x96\x88\xE2\x96\x91\xE2\x88\x99\xE2\x99\xA6"
+                   "\xE2\x89\xA4\xE2\x89\xA5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
+  TerminalProfile profile = Plain16();
+  profile.dec_in_utf8 = true;
+  Renderer renderer(profile);
+  const std::string out = Render(renderer, GreyScreen());
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(out);
+}
+
+// A screen gone blank in one colour is one erase where erasing takes the
+// background and the terminal is the picture's size; elsewhere the cells
+// outside the picture must keep the terminal's own colours.
+TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
+  struct Case {
+    int columns, rows;
+    bool erase;
+    bool one_erase;
+  };
+  const Case cases[] = {{80, 25, true, true}, {80, 24, true, true}, {100, 30, true, false}, {80, 25, false, false}};
+  for (const Case& c : cases) {
+    TerminalProfile profile = Plain16();
+    profile.erase = c.erase;
+    profile.rep = true;
+    Renderer renderer(profile, c.columns, c.rows);
+    Screen screen;
+    screen.Fill(Cell{177, Attr(1, 15)});
+    Paint(screen, 10, 10, "some text", Attr(7, 0));
+    Render(renderer, screen);
+    screen.Fill(Cell{32, Attr(0, 7)});
+    const std::string out = Render(renderer, screen);
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.one_erase) << c.columns << "x" << c.rows << ": " << Visible(out);
+    if (c.one_erase) EXPECT_LE(out.size(), 12u) << Visible(out);
+  }
+}
+
+// From the same state, the order chosen is never longer than row by row:
+// a fault in choosing, or in going back to the state before a way that was
+// tried, shows here.
+TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
+  for (ColorMode mode : {ColorMode::k256, ColorMode::k16}) {
+    TerminalProfile profile = WithColors(mode);
+    profile.rep = profile.erase = profile.dec_in_utf8 = true;
+    Renderer shortest(profile);
+    Screen screen;
+    std::uint32_t seed = 12345;
+    const auto next = [&](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    std::size_t total_shortest = 0, total_rows = 0;
+    for (int step = 0; step < 60; ++step) {
+      // A few boxes of a few colours at once, as when a window opens.
+      for (int box = next(6); box >= 0; --box) {
+        const std::uint8_t attr = static_cast<std::uint8_t>(next(4) * 17);
+        const int left = 1 + next(60), top = 1 + next(20);
+        PaintBlock(screen, left, left + next(20), top, top + next(5),
+                   static_cast<std::uint8_t>(next(2) ? 177 : 'a' + next(26)), attr);
+      }
+      Renderer rows = shortest;
+      rows.set_order(Renderer::Order::kRows);
+      const std::string a = Render(shortest, screen), b = Render(rows, screen);
+      EXPECT_LE(a.size(), b.size()) << "step " << step;
+      total_shortest += a.size();
+      total_rows += b.size();
+    }
+    EXPECT_LT(total_shortest, total_rows);
+  }
+}
+
 TEST(RendererTest, NoticeNamesBothSizes) {
   struct Case {
     int columns, rows;
@@ -308,6 +421,8 @@ TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, true}), "");
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, false}), "\x1b[?25l");
   EXPECT_EQ(Render(renderer, screen, CursorState{9, 9, false}), "") << "a hidden cursor is not moved";
+  EXPECT_EQ(Render(renderer, screen, CursorState{7, 2, true}), "\x1bM\x1b[?25h") << "up one: reverse index";
+  EXPECT_EQ(Render(renderer, screen, CursorState{7, 25, true}), "\x1b[23B");
 }
 
 TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
@@ -342,12 +457,15 @@ TEST(RendererTest, LeaveSequenceHandsTheTerminalBackUnderThePicture) {
   TerminalProfile sync_lines = Plain16();
   sync_lines.sync = true;
   sync_lines.glyphs = GlyphMode::kDecGraphics;
+  TerminalProfile dec_in_utf8 = Plain16();
+  dec_in_utf8.dec_in_utf8 = true;
   const Case cases[] = {
       {80, 25, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[25H"},
       {100, 40, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[26H"},
       {80, 24, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[24H\n"},
       {60, 20, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[11H"},
       {80, 25, sync_lines, true, "\x18\x1b[?2026l\x1b[0m\x1b(B\x1b[r\x1b[?25h\x1b[25H"},
+      {80, 25, dec_in_utf8, true, "\x18\x1b[0m\x0f\x1b(B\x1b)B\x1b[r\x1b[?25h\x1b[25H"},
   };
   for (const Case& c : cases) {
     Renderer renderer(c.profile, c.columns, c.rows);

@@ -33,21 +33,21 @@ using CM = ColorMode;
 using GM = GlyphMode;
 
 const ProfileCase kCases[] = {
-    {"Xterm256", Facts("xterm-256color", 256, true, true), {CM::k256, GM::kUnicode, true, true, false}},
+    {"Xterm256", Facts("xterm-256color", 256, true, true), {CM::k256, GM::kUnicode, true, true, false, true}},
     {"TrueColorWhereColortermSaysSo",
      With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.colorterm = "truecolor"; }),
-     {CM::kTrueColor, GM::kUnicode, true, true, false}},
+     {CM::kTrueColor, GM::kUnicode, true, true, false, true}},
     {"TwentyFourBit", With(Facts("xterm", 8, true, true), [](TerminalFacts& f) { f.colorterm = "24bit"; }),
-     {CM::kTrueColor, GM::kUnicode, true, true, false}},
+     {CM::kTrueColor, GM::kUnicode, true, true, false, true}},
     {"XtermWithEightInTerminfoStillTakesBrightColours", Facts("xterm", 8, true, true),
-     {CM::k16, GM::kUnicode, true, true, false}},
+     {CM::k16, GM::kUnicode, true, true, false, true}},
     {"LinuxConsole", With(Facts("linux", 8, false, true), [](TerminalFacts& f) { f.colorterm = "truecolor"; }),
      {CM::k8, GM::kUnicode, false, true, false}},
     {"TmuxRepeatsThoughTerminfoDoesNotSay", Facts("tmux-256color", 256),
      {CM::k256, GM::kUnicode, true, false, false}},
     {"ScreenInsideTmuxIsTmux", With(Facts("screen", 8), [](TerminalFacts& f) { f.inside_tmux = true; }),
      {CM::k16, GM::kUnicode, true, false, false}},
-    {"ScreenItself", Facts("screen", 8), {CM::k16, GM::kUnicode, false, false, false}},
+    {"ScreenItself", Facts("screen", 8), {CM::k16, GM::kUnicode, false, false, false, false}},
     {"Vt100WithoutUtf8DrawsLines", With(Facts("vt100"), [](TerminalFacts& f) { f.utf8 = false; }),
      {CM::k8, GM::kDecGraphics, false, false, false}},
     {"UnknownWithoutUtf8OrAcscIsAscii",
@@ -57,15 +57,28 @@ const ProfileCase kCases[] = {
      }),
      {CM::k8, GM::kAscii, false, false, false}},
     {"SixteenFromTerminfo", Facts("mystery", 16), {CM::k16, GM::kUnicode, false, false, false}},
-    {"FootSynchronizes", Facts("foot", 256, true, true), {CM::k256, GM::kUnicode, true, true, true}},
-    {"KittySynchronizes", Facts("xterm-kitty", 256, false, true), {CM::k256, GM::kUnicode, false, true, true}},
+    {"FootSynchronizes", Facts("foot", 256, true, true), {CM::k256, GM::kUnicode, true, true, true, true}},
+    {"KittySynchronizes", Facts("xterm-kitty", 256, false, true), {CM::k256, GM::kUnicode, false, true, true, true}},
     {"WezTermByProgram",
      With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.term_program = "WezTerm"; }),
-     {CM::k256, GM::kUnicode, true, true, true}},
+     {CM::k256, GM::kUnicode, true, true, true, true}},
     {"SyncFromTerminfo", With(Facts("mystery", 256), [](TerminalFacts& f) { f.terminfo_sync = true; }),
      {CM::k256, GM::kUnicode, false, false, true}},
     {"LinuxConsoleWithoutTerminfoStillErases", Facts("linux", -2),
      {CM::k8, GM::kUnicode, false, true, false}},
+    // Line glyphs from the DEC set in UTF-8: terminals known to take it.
+    {"XtermInsideTmuxKeepsUtf8Lines",
+     With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.inside_tmux = true; }),
+     {CM::k256, GM::kUnicode, true, true, false, false}},
+    {"U8InTerminfoKeepsUtf8Lines",
+     With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.terminfo_u8 = true; }),
+     {CM::k256, GM::kUnicode, true, true, false, false}},
+    {"AcscWithRepTakesDecLines", Facts("mystery", 256, true, false),
+     {CM::k256, GM::kUnicode, true, false, false, true}},
+    {"AcscWithoutRepKeepsUtf8Lines", Facts("mystery", 256, false, false),
+     {CM::k256, GM::kUnicode, false, false, false, false}},
+    {"XtermWithoutUtf8DrawsLinesTheOldWay", With(Facts("xterm", 8, true, true), [](TerminalFacts& f) { f.utf8 = false; }),
+     {CM::k16, GM::kDecGraphics, true, true, false, false}},
 };
 
 class ChooseProfileTest : public ::testing::TestWithParam<ProfileCase> {};
@@ -78,6 +91,7 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
   EXPECT_EQ(got.rep, want.rep);
   EXPECT_EQ(got.erase, want.erase);
   EXPECT_EQ(got.sync, want.sync);
+  EXPECT_EQ(got.dec_in_utf8, want.dec_in_utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),
