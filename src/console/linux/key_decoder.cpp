@@ -299,15 +299,17 @@ KeyName Ss3Key(std::uint8_t f) {
   return {};
 }
 
+}  // namespace
+
 // Numeric parameters of a sequence: digits separated by ';'. Empty
 // parameters are -1; values are capped so that they never overflow.
-struct Params {
+struct KeyDecoder::Params {
   int count = 0;
   int value[2] = {-1, -1};
   bool ok = true;  // false: other bytes, or more than two parameters
 };
 
-Params ParseParams(const std::uint8_t* p, std::size_t n) {
+KeyDecoder::Params KeyDecoder::ParseParams(const std::uint8_t* p, std::size_t n) {
   Params out;
   if (n == 0) return out;
   out.count = 1;
@@ -329,6 +331,8 @@ Params ParseParams(const std::uint8_t* p, std::size_t n) {
   }
   return out;
 }
+
+namespace {
 
 // The code page 437 code of a character, for characters outside ASCII; 0
 // when it has none. Codes 0 and 255 (both blank) are never given.
@@ -362,6 +366,15 @@ std::uint8_t Cp437Of(char32_t cp) {
 void EmitKey(Key key, std::vector<InputEvent>& out) {
   if (key == kNone) return;
   out.push_back(InputEvent{InputEvent::Kind::kKey, key});
+}
+
+// The key `name` with the modifiers of xterm's parameter m, Alt added when
+// an ESC came first; nothing when the key or the modifiers mean no key.
+void EmitNamed(const KeyName& name, int m, bool prefixed, std::vector<InputEvent>& out) {
+  if (name.columns == nullptr) return;
+  const std::optional<unsigned> mods = ModsOf(m);
+  if (!mods) return;
+  EmitKey(Pick(*name.columns, *mods | name.implied | (prefixed ? kAlt : 0u)), out);
 }
 
 void EmitBreak(std::vector<InputEvent>& out) {
@@ -612,14 +625,20 @@ void KeyDecoder::StepCsi(std::uint8_t b, std::vector<InputEvent>& out) {
   StepGround(b, out);
 }
 
-void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<InputEvent>& out) {
-  const bool prefixed = prefixed_;
+bool KeyDecoder::TakeSequence(Params& params, bool& prefixed) {
+  prefixed = prefixed_;
   const std::size_t n = seq_len_;
-  std::array<std::uint8_t, kMaxSequenceBytes> body = seq_;
+  const std::array<std::uint8_t, kMaxSequenceBytes> body = seq_;
   ToGround();
-  if (n > body.size()) return;  // over-long: dropped whole
-  const Params p = ParseParams(body.data(), n);
-  if (!p.ok) return;  // private markers, intermediates, sub-parameters ...
+  if (n > body.size()) return false;  // over-long: dropped whole
+  params = ParseParams(body.data(), n);
+  return params.ok;
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<InputEvent>& out) {
+  Params p;
+  bool prefixed;
+  if (!TakeSequence(p, prefixed)) return;  // private markers, intermediates ...
 
   KeyName name;
   int m = 1;
@@ -639,10 +658,7 @@ void KeyDecoder::FinishCsi(std::uint8_t f, std::vector<InputEvent>& out) {
     if (f == 'R' && p.count == 2 && (m < 2 || m > 8)) return;
     name = CsiLetterKey(f);
   }
-  if (name.columns == nullptr) return;
-  const std::optional<unsigned> mods = ModsOf(m);
-  if (!mods) return;
-  EmitKey(Pick(*name.columns, *mods | name.implied | (prefixed ? kAlt : 0u)), out);
+  EmitNamed(name, m, prefixed, out);
 }
 
 void KeyDecoder::StepSs3(std::uint8_t b, std::vector<InputEvent>& out) {
@@ -659,13 +675,9 @@ void KeyDecoder::StepSs3(std::uint8_t b, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::FinishSs3(std::uint8_t f, std::vector<InputEvent>& out) {
-  const bool prefixed = prefixed_;
-  const std::size_t n = seq_len_;
-  std::array<std::uint8_t, kMaxSequenceBytes> body = seq_;
-  ToGround();
-  if (n > body.size()) return;
-  const Params p = ParseParams(body.data(), n);
-  if (!p.ok) return;
+  Params p;
+  bool prefixed;
+  if (!TakeSequence(p, prefixed)) return;
   int m = 1;
   if (p.count == 1 && p.value[0] >= 0) m = p.value[0];
   if (p.count == 2) {
@@ -673,10 +685,7 @@ void KeyDecoder::FinishSs3(std::uint8_t f, std::vector<InputEvent>& out) {
     if (p.value[1] >= 0) m = p.value[1];
   }
   const KeyName name = Ss3Key(f);
-  if (name.columns == nullptr) return;
-  const std::optional<unsigned> mods = ModsOf(m);
-  if (!mods) return;
-  EmitKey(Pick(*name.columns, *mods | name.implied | (prefixed ? kAlt : 0u)), out);
+  EmitNamed(name, m, prefixed, out);
 }
 
 void KeyDecoder::StepString(std::uint8_t b, std::vector<InputEvent>& out) {

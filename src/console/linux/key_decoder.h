@@ -70,6 +70,11 @@ class KeyDecoder {
   void Settle(std::vector<InputEvent>& out);
   void CodePoint(char32_t cp, std::vector<InputEvent>& out);
   void Keep(std::uint8_t byte);
+  struct Params;
+  static Params ParseParams(const std::uint8_t* bytes, std::size_t size);
+  // Ends the sequence just read, back to kGround, and parses its
+  // parameters; false when it was over-long or is not of a key's form.
+  bool TakeSequence(Params& params, bool& prefixed);
   void FinishCsi(std::uint8_t final_byte, std::vector<InputEvent>& out);
   void FinishSs3(std::uint8_t final_byte, std::vector<InputEvent>& out);
   void EnterSequence(State state, bool prefixed, bool eight_bit);
