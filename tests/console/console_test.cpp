@@ -9,15 +9,10 @@ namespace kesmir {
 namespace {
 
 using testing::Attr;
+using testing::BlankScreen;
 using testing::ConsoleTest;
 using testing::Paint;
 using testing::SameCells;
-
-Screen BlankScreen(std::uint8_t attr = 7) {
-  Screen s;
-  s.Fill(Cell{32, attr});
-  return s;
-}
 
 TEST_F(ConsoleTest, StartsBlankLightGreyOnBlackWithCursorHome) {
   EXPECT_TRUE(SameCells(console.screen(), BlankScreen(7)));

@@ -19,6 +19,14 @@ constexpr std::uint8_t Attr(int background, int foreground) {
                                    (foreground > 15 ? 128 : 0));
 }
 
+// A screen of blanks in one attribute; light grey on black is how a fresh
+// console starts.
+inline Screen BlankScreen(std::uint8_t attr = 7) {
+  Screen screen;
+  screen.Fill(Cell{32, attr});
+  return screen;
+}
+
 // Writes codes into an expected screen from (column, row) along the row.
 inline void Paint(Screen& screen, int column, int row, std::string_view codes,
                   std::uint8_t attr) {

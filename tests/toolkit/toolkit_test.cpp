@@ -59,12 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ToolkitTest : public testing::ConsoleTest {
  protected:
-  // The screen as it starts: blanks in light grey on black.
-  static Screen Fresh() {
-    Screen s;
-    s.Fill(Cell{32, 7});
-    return s;
-  }
   void ExpectCursor(int column, int row) {
     EXPECT_EQ(console.CursorColumn(), column);
     EXPECT_EQ(console.CursorRow(), row);
@@ -173,7 +167,7 @@ TEST_P(DoubleFrameTest, PutsEdgesSidesAndDividersOnTheirRows) {
   toolkit.SetColors(7, 1);
   toolkit.DoubleFrame(1, static_cast<std::int16_t>(c.top), 80, static_cast<std::int16_t>(c.bottom),
                       0, c.dividers);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   PaintEdge(expected, c.top_edge, 201, 187, attr);
   PaintSides(expected, c.sides_from, c.sides_to, attr);
   PaintEdge(expected, c.bottom_edge, 200, 188, attr);
@@ -197,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToolkitTest, DoubleFrameHeightOneBottomEdgeCoversTheTop) {
   toolkit.DoubleFrame(1, 5, 80, 6, 0, 0);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   PaintEdge(expected, 5, 200, 188, 7);
   EXPECT_TRUE(SameCells(console.screen(), expected));
 }
@@ -206,7 +200,7 @@ TEST_F(ToolkitTest, DoubleFrameShadowFollowsTheRightAndBottomEdges) {
   toolkit.SetColors(0, 8);
   toolkit.DoubleFrame(10, 5, 30, 15, 1, 0);
   const std::uint8_t a = Attr(0, 8);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   PaintBox(expected, 10, 5, 30, 14, testing::kDoubleBox, a);
   PaintBlock(expected, 31, 32, 7, 14, 178, a);
   PaintBlock(expected, 11, 32, 15, 15, 178, a);
@@ -223,7 +217,7 @@ TEST_F(ToolkitTest, RuleFrameWithoutShadowIsAllBlueOnLightGrey) {
   toolkit.SetColors(0, 0);
   toolkit.RuleFrame(4, 3, 80, 20, 0);
   const std::uint8_t a = Attr(7, 1);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   PaintBox(expected, 4, 3, 77, 22, testing::kRuleBox, a);
   EXPECT_TRUE(SameCells(console.screen(), expected));
   EXPECT_EQ(console.TextAttr(), a);
@@ -233,7 +227,7 @@ TEST_F(ToolkitTest, RuleFrameWithoutShadowIsAllBlueOnLightGrey) {
 TEST_F(ToolkitTest, RuleFrameWithShadowSwitchesColoursFromTheFirstShadowCell) {
   toolkit.RuleFrame(5, 7, 24, 10, 1);
   const std::uint8_t grey = Attr(7, 1), blue = Attr(1, 0);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   // From the sides of row 9 on, everything is in the shadow's colours.
   PaintBox(expected, 5, 7, 20, 16, testing::kRuleBox, blue);
   PaintBlock(expected, 5, 20, 7, 7, 196, grey);
@@ -251,7 +245,7 @@ TEST_F(ToolkitTest, RuleFrameWithShadowSwitchesColoursFromTheFirstShadowCell) {
 TEST_F(ToolkitTest, BlockFillStartsOneRowBelowTop) {
   toolkit.SetColors(0, 1);
   toolkit.BlockFill(2, 3, 39, 18, 196);
-  Screen expected = Fresh();
+  Screen expected = testing::BlankScreen();
   PaintBlock(expected, 2, 79, 4, 21, 196, Attr(0, 1));
   EXPECT_TRUE(SameCells(console.screen(), expected));
   ExpectCursor(80, 21);
@@ -264,7 +258,7 @@ TEST_F(ToolkitTest, BlockFillWithNothingToFillMovesOnlyTheCursor) {
   };
   for (const Case& c : {Case{5, 0, 10, 4}, Case{5, -3, 10, 4}, Case{0, 3, 10, 7}}) {
     toolkit.BlockFill(10, 4, c.pairs, c.rows, 'x');
-    EXPECT_TRUE(SameCells(console.screen(), Fresh()));
+    EXPECT_TRUE(SameCells(console.screen(), testing::BlankScreen()));
     ExpectCursor(c.column, c.row);
   }
 }

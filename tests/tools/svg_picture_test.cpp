@@ -15,12 +15,6 @@ namespace {
 using shot::kCellHeight;
 using shot::kCellWidth;
 
-Screen BlankScreen(std::uint8_t attr = 0x07) {
-  Screen screen;
-  screen.Fill(Cell{32, attr});
-  return screen;
-}
-
 const CursorState kHidden{1, 1, false};
 
 ReadPicture Picture(const Screen& screen, const CursorState& cursor = kHidden,

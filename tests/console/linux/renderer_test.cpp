@@ -311,7 +311,9 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     screen.Fill(Cell{32, Attr(0, 7)});
     const std::string out = Render(renderer, screen);
     EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.one_erase) << c.columns << "x" << c.rows << ": " << Visible(out);
-    if (c.one_erase) EXPECT_LE(out.size(), 12u) << Visible(out);
+    if (c.one_erase) {
+      EXPECT_LE(out.size(), 12u) << Visible(out);
+    }
   }
 }
 
