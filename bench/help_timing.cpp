@@ -34,10 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 // Scheduled times of the help animation's pictures, in ms from the first;
 // the last is the restore of the work screen at the end of the finale.
-constexpr int kSchedule[] = {
-    0,    400,  800,  1200, 1600, 2000, 2400, 2800,  3200,  3600,  4000,  4400,
-    4800, 5600, 5800, 6200, 6600, 7000, 7400, 7800,  8700,  9000,  9300,  9600,
-    10200, 10800, 11400, 12000, 12600, 13200, 13700, 14600, 15800, 16700, 17000};
+constexpr int kSchedule[] = {0,     400,   800,   1200,  1600,  2000,  2400,  2800,  3200,
+                             3600,  4000,  4400,  4800,  5600,  5800,  6200,  6600,  7000,
+                             7400,  7800,  8700,  9000,  9300,  9600,  10200, 10800, 11400,
+                             12000, 12600, 13200, 13700, 14600, 15800, 16700, 17000};
 constexpr int kFrames = static_cast<int>(std::size(kSchedule));
 constexpr double kFrameTargetMs = 20.0;
 constexpr double kRestoreTargetMs = 50.0;
@@ -129,10 +129,10 @@ class Terminal {
       std::string_view query, answer;
     };
     static constexpr Reply kReplies[] = {
-        {"\x1b[6n", "\x1b[1;1R"},             // cursor position
-        {"\x1b[c", "\x1b[?62;22c"},           // primary device attributes
+        {"\x1b[6n", "\x1b[1;1R"},    // cursor position
+        {"\x1b[c", "\x1b[?62;22c"},  // primary device attributes
         {"\x1b[0c", "\x1b[?62;22c"},
-        {"\x1b[?2026$p", "\x1b[?2026;2$y"},   // synchronized output: known, reset
+        {"\x1b[?2026$p", "\x1b[?2026;2$y"},  // synchronized output: known, reset
     };
     for (const Reply& r : kReplies) {
       // A match is new when it takes in at least one byte of this read.
@@ -174,7 +174,8 @@ std::vector<Clock::time_point> Updates(const Terminal& t, std::size_t offset, in
                              [](std::size_t o, const Chunk& c) { return o < c.end; });
   bool inside = false;  // the previous chunk left a synchronized update open
   for (; it != chunks.end(); ++it) {
-    const bool same = !updates.empty() && (inside || MsSince(updates.back(), it->time) < kBurstGapMs);
+    const bool same =
+        !updates.empty() && (inside || MsSince(updates.back(), it->time) < kBurstGapMs);
     if (same) {
       updates.back() = it->time;  // the update ends later
     } else {
@@ -282,8 +283,10 @@ int main(int argc, char** argv) {
 
   std::printf("help animation timing: %s in a %dx%d pseudo-terminal, TERM=xterm-256color\n",
               path.c_str(), size.ws_col, size.ws_row);
-  std::printf("update boundaries: read bursts and synchronized-output markers"
-              " (%d updates wrapped)\n", wrapped);
+  std::printf(
+      "update boundaries: read bursts and synchronized-output markers"
+      " (%d updates wrapped)\n",
+      wrapped);
   if (updates.empty()) {
     std::printf("no update arrived after Enter\n");
     return 1;

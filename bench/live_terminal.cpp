@@ -127,7 +127,8 @@ CpuAndSwitches CpuOf(pid_t pid) {
         break;
       }
     }
-    result.cpu_ms = 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    result.cpu_ms =
+        1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
   result.switches = StatusKb(pid, "voluntary_ctxt_switches").value_or(0) +
                     StatusKb(pid, "nonvoluntary_ctxt_switches").value_or(0);
@@ -185,8 +186,8 @@ class LiveProgram {
   // completed it, or nothing after `timeout_ms`.
   std::optional<Clock::time_point> WaitFor(const Screen& want, double timeout_ms,
                                            std::optional<Clock::time_point> not_before = {}) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(
-                                                          static_cast<long>(timeout_ms * 1000));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::microseconds(static_cast<long>(timeout_ms * 1000));
     for (;;) {
       const Clock::time_point now = Clock::now();
       if (model_.Shows(want) && (!not_before || last_read_ >= *not_before)) return last_read_;
@@ -205,8 +206,8 @@ class LiveProgram {
 
   // Waits for the program to end; its exit status, or nothing.
   std::optional<int> WaitExit(double timeout_ms) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(
-                                                          static_cast<long>(timeout_ms * 1000));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::microseconds(static_cast<long>(timeout_ms * 1000));
     while (Clock::now() < deadline) {
       int status = 0;
       const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -472,33 +473,39 @@ int Main(int argc, char** argv) {
   const LiveFigures live = MeasureLive(path);
 
   std::printf("\n| Figure | Measured | Target | |\n|---|---:|---|---|\n");
-  std::printf("| Start to the first full picture, ms | %s | ≤ 10 | %s |\n", Ms(live.first_picture_ms).c_str(),
-              Verdict(live.ran, live.first_picture_ms <= 10));
-  auto latency_row = [](const char* what, const Latency& l, double target, const char* target_text) {
+  std::printf("| Start to the first full picture, ms | %s | ≤ 10 | %s |\n",
+              Ms(live.first_picture_ms).c_str(), Verdict(live.ran, live.first_picture_ms <= 10));
+  auto latency_row = [](const char* what, const Latency& l, double target,
+                        const char* target_text) {
     std::printf("| %s, ms (median / worst of %zu) | %s / %s | %s | %s |\n", what, l.ms.size(),
                 Ms(l.median()).c_str(), Ms(l.worst()).c_str(), target_text,
                 Verdict(!l.ms.empty(), l.missed == 0 && l.worst() <= target));
   };
   latency_row("Down arrow in the menu, key in to update out", live.down, 5, "no added wait (≤ 5)");
-  latency_row("Enter on a command screen, key in to update out", live.enter, 5, "no added wait (≤ 5)");
+  latency_row("Enter on a command screen, key in to update out", live.enter, 5,
+              "no added wait (≤ 5)");
   latency_row("Lone Esc in the menu, key in to update out", live.esc, 50, "≤ 50");
-  std::printf("| CPU while waiting 5 s for a key, ms | %s | 0 | %s |\n", Ms(live.idle_cpu_ms).c_str(),
-              Verdict(live.ran, live.idle_cpu_ms == 0));
+  std::printf("| CPU while waiting 5 s for a key, ms | %s | 0 | %s |\n",
+              Ms(live.idle_cpu_ms).c_str(), Verdict(live.ran, live.idle_cpu_ms == 0));
   std::printf("| Wake-ups while waiting 5 s for a key | %ld | 0 | %s |\n", live.idle_switches,
               Verdict(live.ran, live.idle_switches == 0));
   std::printf("| Peak resident set of the program (VmHWM), MB | %.2f | ≤ 4 | %s |\n",
               live.peak_rss_kb / 1024.0, Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
-  std::printf("| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | no growth | %s |\n",
-              passes.rss_after_10_kb, passes.rss_after_10000_kb,
-              Verdict(passes.ok && passes.rss_after_10_kb > 0,
-                      passes.rss_after_10000_kb <= passes.rss_after_10_kb));
-  std::printf("\nThe program's resident set at its peak: %ld kB anonymous, %ld kB mapped from files "
-              "(its code and the shared libraries).\n",
-              live.rss_anon_kb, live.rss_file_kb);
-  std::printf("10,000 passes: %ld updates presented%s; anonymous memory (heap and stack) "
-              "%ld kB after 10, %ld kB after 10,000.\n",
-              passes.presents, passes.ok ? "" : "; the passes did not run as scripted",
-              passes.anon_after_10_kb, passes.anon_after_10000_kb);
+  std::printf(
+      "| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | no "
+      "growth | %s |\n",
+      passes.rss_after_10_kb, passes.rss_after_10000_kb,
+      Verdict(passes.ok && passes.rss_after_10_kb > 0,
+              passes.rss_after_10000_kb <= passes.rss_after_10_kb));
+  std::printf(
+      "\nThe program's resident set at its peak: %ld kB anonymous, %ld kB mapped from files "
+      "(its code and the shared libraries).\n",
+      live.rss_anon_kb, live.rss_file_kb);
+  std::printf(
+      "10,000 passes: %ld updates presented%s; anonymous memory (heap and stack) "
+      "%ld kB after 10, %ld kB after 10,000.\n",
+      passes.presents, passes.ok ? "" : "; the passes did not run as scripted",
+      passes.anon_after_10_kb, passes.anon_after_10000_kb);
   if (live.exit_status) {
     std::printf("The program quit with exit status %d.\n", *live.exit_status);
   } else if (live.ran) {

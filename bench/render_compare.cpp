@@ -265,24 +265,31 @@ struct Breakdown {
       const auto byte = static_cast<unsigned char>(stream[i]);
       if (byte == 0x1B && i + 1 < stream.size() && stream[i + 1] == '[') {
         std::size_t end = i + 2;
-        while (end < stream.size() &&
-               !(static_cast<unsigned char>(stream[end]) >= 0x40 && static_cast<unsigned char>(stream[end]) <= 0x7E)) {
+        while (end < stream.size() && !(static_cast<unsigned char>(stream[end]) >= 0x40 &&
+                                        static_cast<unsigned char>(stream[end]) <= 0x7E)) {
           ++end;
         }
         const char final_byte = end < stream.size() ? stream[end] : '\0';
         const bool private_mode = i + 2 < stream.size() && stream[i + 2] == '?';
         Part part = kOther;
-        if (private_mode) part = kOther;
-        else if (final_byte == 'm') part = kColours;
-        else if (std::strchr("HfGCDABdEF`ae", final_byte)) part = kMotion;
-        else if (std::strchr("XKJ", final_byte)) part = kErase;
-        else if (final_byte == 'b') part = kRepeat;
-        else if (std::strchr("STr", final_byte)) part = kScroll;
+        if (private_mode)
+          part = kOther;
+        else if (final_byte == 'm')
+          part = kColours;
+        else if (std::strchr("HfGCDABdEF`ae", final_byte))
+          part = kMotion;
+        else if (std::strchr("XKJ", final_byte))
+          part = kErase;
+        else if (final_byte == 'b')
+          part = kRepeat;
+        else if (std::strchr("STr", final_byte))
+          part = kScroll;
         Count(part, end + 1 - i);
         i = end + 1;
       } else if (byte == 0x1B) {
         const std::size_t size = i + 2 < stream.size() && stream[i + 1] == '(' ? 3 : 2;
-        Count(std::strchr("DEM", i + 1 < stream.size() ? stream[i + 1] : 'x') ? kScroll : kOther, size);
+        Count(std::strchr("DEM", i + 1 < stream.size() ? stream[i + 1] : 'x') ? kScroll : kOther,
+              size);
         i += size;
       } else if (byte == '\r' || byte == '\n' || byte == '\b') {
         Count(kMotion, 1);
@@ -310,7 +317,6 @@ struct Breakdown {
   }
 };
 
-
 struct Figures {
   std::vector<std::size_t> bytes;  // per update, from the first run
   Breakdown breakdown;             // the first run's bytes, by kind
@@ -318,7 +324,7 @@ struct Figures {
   double ns_min = 0, ns_max = 0;   // fastest and slowest run
   int verified = 0;                // updates the emulator showed right
   std::string first_mismatch;
-  std::vector<std::string> kept;   // the bytes of the updates asked for
+  std::vector<std::string> kept;  // the bytes of the updates asked for
 };
 
 // The updates whose bytes are shown (KESMIR_BENCH_DUMP=3,17).
@@ -359,7 +365,8 @@ double Median(std::vector<double> values) {
 }
 
 // Runs the session `runs` times, each through a fresh side from `make`.
-Figures Measure(const Session& session, int runs, const std::function<std::unique_ptr<Side>()>& make) {
+Figures Measure(const Session& session, int runs,
+                const std::function<std::unique_ptr<Side>()>& make) {
   Figures figures;
   std::vector<double> per_update;
   for (int run = 0; run < runs; ++run) {
@@ -452,12 +459,12 @@ int Main(int argc, char** argv) {
 
   const Session session = RecordReferenceSession();
   using Kind = SessionUpdate::Kind;
-  std::printf("Reference session: %zu updates (%d highlight moves, %d scrolled echoes), "
-              "%.1f s of program time, exit status %d\n",
-              session.updates.size(), session.count(Kind::kHighlightMove),
-              session.count(Kind::kScrolledEcho),
-              session.updates.empty() ? 0.0 : session.updates.back().time_ms / 1000.0,
-              session.exit_status);
+  std::printf(
+      "Reference session: %zu updates (%d highlight moves, %d scrolled echoes), "
+      "%.1f s of program time, exit status %d\n",
+      session.updates.size(), session.count(Kind::kHighlightMove),
+      session.count(Kind::kScrolledEcho),
+      session.updates.empty() ? 0.0 : session.updates.back().time_ms / 1000.0, session.exit_status);
   if (session.exit_status != 0 || session.count(Kind::kHighlightMove) != 8 ||
       session.count(Kind::kScrolledEcho) != 7) {
     std::printf("warning: the session did not run as scripted (the program is not complete?)\n");
@@ -502,7 +509,8 @@ int Main(int argc, char** argv) {
             "≤ 0.5 × ncurses", total_ours <= 0.5 * total_curses);
   const double first_ours = have_ours && !ours.bytes.empty() ? ours.bytes[0] : 0;
   const double first_curses = curses.bytes.empty() ? 0 : curses.bytes[0];
-  bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses", first_ours <= first_curses);
+  bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
+            first_ours <= first_curses);
   const double move_ours = have_ours ? LargestOf(session, ours.bytes, Kind::kHighlightMove) : 0;
   bytes_row("Bytes, one highlight move (largest of " +
                 std::to_string(session.count(Kind::kHighlightMove)) + ")",
@@ -513,33 +521,36 @@ int Main(int argc, char** argv) {
                 std::to_string(session.count(Kind::kScrolledEcho)) + ")",
             echo_ours, LargestOf(session, curses.bytes, Kind::kScrolledEcho), "≤ 100",
             echo_ours <= 100);
-  const double big_ours =
-      have_ours && !ours.bytes.empty() ? *std::max_element(ours.bytes.begin(), ours.bytes.end()) : 0;
+  const double big_ours = have_ours && !ours.bytes.empty()
+                              ? *std::max_element(ours.bytes.begin(), ours.bytes.end())
+                              : 0;
   const double big_curses =
       curses.bytes.empty() ? 0 : *std::max_element(curses.bytes.begin(), curses.bytes.end());
-  bytes_row("Bytes, largest single update", big_ours, big_curses, "≤ ncurses", big_ours <= big_curses);
+  bytes_row("Bytes, largest single update", big_ours, big_curses, "≤ ncurses",
+            big_ours <= big_curses);
   std::vector<std::size_t> larger;
   if (have_ours) {
     for (std::size_t i = 0; i < n; ++i) {
       if (ours.bytes[i] > curses.bytes[i]) larger.push_back(i);
     }
   }
-  rows.push_back({"Updates where kesmir sends more than ncurses", ours_or_dash(std::to_string(larger.size())),
-                  "", "", "none", have_ours ? Verdict(larger.empty()) : "not measured"});
+  rows.push_back({"Updates where kesmir sends more than ncurses",
+                  ours_or_dash(std::to_string(larger.size())), "", "", "none",
+                  have_ours ? Verdict(larger.empty()) : "not measured"});
   if (have_ours && profile.colors != ColorMode::k16) {
     const double total16 = static_cast<double>(Total(ours16.bytes));
-    rows.push_back({"Bytes, whole session, kesmir with 16-colour SGR (for comparison)", Number(total16),
-                    Number(total_curses), Ratio(total16, total_curses), "", ""});
+    rows.push_back({"Bytes, whole session, kesmir with 16-colour SGR (for comparison)",
+                    Number(total16), Number(total_curses), Ratio(total16, total_curses), "", ""});
   }
-  rows.push_back({"Time per update, µs (median of " + std::to_string(runs) + " sessions)",
-                  ours_or_dash(Number(ours.ns_per_update / 1000, 2)),
-                  Number(curses.ns_per_update / 1000, 2),
-                  ours_or_dash(Ratio(ours.ns_per_update, curses.ns_per_update)), "≤ 0.5 × ncurses",
-                  have_ours ? Verdict(ours.ns_per_update <= 0.5 * curses.ns_per_update)
-                            : "not measured"});
+  rows.push_back(
+      {"Time per update, µs (median of " + std::to_string(runs) + " sessions)",
+       ours_or_dash(Number(ours.ns_per_update / 1000, 2)), Number(curses.ns_per_update / 1000, 2),
+       ours_or_dash(Ratio(ours.ns_per_update, curses.ns_per_update)), "≤ 0.5 × ncurses",
+       have_ours ? Verdict(ours.ns_per_update <= 0.5 * curses.ns_per_update) : "not measured"});
   rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "",
                   Number(curses_update_only.ns_per_update / 1000, 2),
-                  ours_or_dash(Ratio(ours.ns_per_update, curses_update_only.ns_per_update)), "", ""});
+                  ours_or_dash(Ratio(ours.ns_per_update, curses_update_only.ns_per_update)), "",
+                  ""});
   rows.push_back({"Frames shown right by a terminal emulator (libvterm)",
                   ours_or_dash(std::to_string(ours.verified) + "/" + std::to_string(n)),
                   std::to_string(curses.verified) + "/" + std::to_string(n), "", "all",
@@ -548,16 +559,21 @@ int Main(int argc, char** argv) {
   PrintTable(rows);
 #ifdef KESMIR_HAVE_RENDERER
   static const char* kColourModes[] = {"24-bit", "256", "16", "8"};
-  std::printf("\nkesmir's profile for this terminal: %s colours, %s glyphs, REP %s, erase %s, "
-              "synchronized output %s.\n",
-              kColourModes[static_cast<int>(profile.colors)],
-              profile.glyphs == GlyphMode::kUnicode ? "Unicode" : "non-Unicode",
-              profile.rep ? "on" : "off", profile.erase ? "on" : "off", profile.sync ? "on" : "off");
+  std::printf(
+      "\nkesmir's profile for this terminal: %s colours, %s glyphs, REP %s, erase %s, "
+      "synchronized output %s.\n",
+      kColourModes[static_cast<int>(profile.colors)],
+      profile.glyphs == GlyphMode::kUnicode ? "Unicode" : "non-Unicode", profile.rep ? "on" : "off",
+      profile.erase ? "on" : "off", profile.sync ? "on" : "off");
 #endif
   std::printf("\nWhere the bytes of the whole session go (bytes, and sequences or cells):\n\n");
   std::printf("| Part | kesmir | ncurses |\n|---|---:|---:|\n");
-  static const char* kPartNames[] = {"glyphs (cells)", "colours (SGR)", "cursor motion",
-                                     "erase (ECH, EL, ED)", "repeat (REP)", "scroll",
+  static const char* kPartNames[] = {"glyphs (cells)",
+                                     "colours (SGR)",
+                                     "cursor motion",
+                                     "erase (ECH, EL, ED)",
+                                     "repeat (REP)",
+                                     "scroll",
                                      "other (modes, character sets)"};
   for (int part = 0; part < Breakdown::kParts; ++part) {
     std::printf("| %s | %s | %zu (%zu) |\n", kPartNames[part],
@@ -572,12 +588,16 @@ int Main(int argc, char** argv) {
               ours_or_dash(Number(ours.ns_min / 1000, 2)).c_str(),
               ours_or_dash(Number(ours.ns_max / 1000, 2)).c_str(), curses.ns_min / 1000,
               curses.ns_max / 1000);
-  if (!have_ours) std::printf("Our renderer is not built yet: only the ncurses side was measured.\n");
-  if (!curses.first_mismatch.empty()) std::printf("ncurses, first wrong frame: %s\n", curses.first_mismatch.c_str());
-  if (!ours.first_mismatch.empty()) std::printf("kesmir, first wrong frame: %s\n", ours.first_mismatch.c_str());
+  if (!have_ours)
+    std::printf("Our renderer is not built yet: only the ncurses side was measured.\n");
+  if (!curses.first_mismatch.empty())
+    std::printf("ncurses, first wrong frame: %s\n", curses.first_mismatch.c_str());
+  if (!ours.first_mismatch.empty())
+    std::printf("kesmir, first wrong frame: %s\n", ours.first_mismatch.c_str());
   if (!larger.empty()) {
     std::printf("Updates where kesmir sends more:");
-    for (std::size_t i : larger) std::printf(" #%zu (%zu > %zu)", i, ours.bytes[i], curses.bytes[i]);
+    for (std::size_t i : larger)
+      std::printf(" #%zu (%zu > %zu)", i, ours.bytes[i], curses.bytes[i]);
     std::printf("\n");
   }
   if (std::getenv("KESMIR_BENCH_DETAIL")) {
@@ -587,7 +607,8 @@ int Main(int argc, char** argv) {
       std::printf("| %zu | %s | %lld | %s | %zu |\n", i,
                   kKindNames[static_cast<int>(session.updates[i].kind)],
                   static_cast<long long>(session.updates[i].time_ms),
-                  ours_or_dash(std::to_string(have_ours ? ours.bytes[i] : 0)).c_str(), curses.bytes[i]);
+                  ours_or_dash(std::to_string(have_ours ? ours.bytes[i] : 0)).c_str(),
+                  curses.bytes[i]);
     }
   }
   const std::vector<std::size_t> wanted = UpdatesToShow();
@@ -613,8 +634,9 @@ int main(int argc, char** argv) { return kesmir::bench::Main(argc, argv); }
 #else  // no ncursesw or no libvterm
 
 int main() {
-  std::fprintf(stderr, "bench_render_compare: needs ncursesw and libvterm "
-                       "(Debian: libncurses-dev, libvterm-dev)\n");
+  std::fprintf(stderr,
+               "bench_render_compare: needs ncursesw and libvterm "
+               "(Debian: libncurses-dev, libvterm-dev)\n");
   return 1;
 }
 

@@ -81,15 +81,17 @@ class TerminalModel {
         const int fg = PcColour(fore, VTERM_COLOR_IS_DEFAULT_FG(&fore) ? 7 : -1);
         bool same = shown == glyph && bg == Background(want.attr);
         // A blank cell shows neither its foreground nor its blinking.
-        if (glyph != U' ') same = same && fg == Foreground(want.attr) && got.attrs.blink == Blinks(want.attr);
+        if (glyph != U' ')
+          same = same && fg == Foreground(want.attr) && got.attrs.blink == Blinks(want.attr);
         if (!same) {
           if (why) {
             char text[160];
             std::snprintf(text, sizeof text,
-                          "cell (%d, %d): want U+%04X fg %d bg %d blink %d, shows U+%04X fg %d bg %d blink %d",
+                          "cell (%d, %d): want U+%04X fg %d bg %d blink %d, shows U+%04X fg %d bg "
+                          "%d blink %d",
                           column, row, static_cast<unsigned>(glyph), Foreground(want.attr),
-                          Background(want.attr), Blinks(want.attr), static_cast<unsigned>(shown), fg,
-                          bg, static_cast<int>(got.attrs.blink));
+                          Background(want.attr), Blinks(want.attr), static_cast<unsigned>(shown),
+                          fg, bg, static_cast<int>(got.attrs.blink));
             *why = text;
           }
           return false;
@@ -114,10 +116,22 @@ class TerminalModel {
     }
     vterm_screen_convert_color_to_rgb(screen_, &colour);
     static constexpr std::array<std::array<int, 3>, 16> kPcRgb = {{
-        {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-        {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-        {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+        {0, 0, 0},
+        {0, 0, 170},
+        {0, 170, 0},
+        {0, 170, 170},
+        {170, 0, 0},
+        {170, 0, 170},
+        {170, 85, 0},
+        {170, 170, 170},
+        {85, 85, 85},
+        {85, 85, 255},
+        {85, 255, 85},
+        {85, 255, 255},
+        {255, 85, 85},
+        {255, 85, 255},
+        {255, 255, 85},
+        {255, 255, 255},
     }};
     int best = 0;
     long best_distance = -1;

@@ -102,8 +102,7 @@ class Driver {
       }
     } catch (const ProgramEnded& end) {
       Invariants();
-      Check(end.status == kExitInputClosed || end.status == kExitBreak ||
-                end.status == ended_with_,
+      Check(end.status == kExitInputClosed || end.status == kExitBreak || end.status == ended_with_,
             "unexpected exit status");
     } catch (const OutOfBudget&) {
       Invariants();
@@ -131,11 +130,23 @@ class Driver {
     for (int i = 0; i < keys; ++i) {
       at += in_.ConsumeIntegralInRange(0, 300);
       switch (in_.ConsumeIntegralInRange(0, 15)) {
-        case 0: backend_.Break(at); break;
-        case 1: case 2: case 3: backend_.Extended(U8(), at); break;
-        case 4: backend_.Char(13, at); break;
-        case 5: backend_.Char(8, at); break;
-        default: backend_.Char(U8(), at); break;
+        case 0:
+          backend_.Break(at);
+          break;
+        case 1:
+        case 2:
+        case 3:
+          backend_.Extended(U8(), at);
+          break;
+        case 4:
+          backend_.Char(13, at);
+          break;
+        case 5:
+          backend_.Char(8, at);
+          break;
+        default:
+          backend_.Char(U8(), at);
+          break;
       }
     }
     backend_.Seal();
@@ -161,7 +172,8 @@ class Driver {
       case 0: {
         const std::uint8_t c = U8();
         console_.SetTextColor(c);
-        const std::uint8_t want = static_cast<std::uint8_t>((attr & 0x70) | (c & 15) | (c > 15 ? 0x80 : 0));
+        const std::uint8_t want =
+            static_cast<std::uint8_t>((attr & 0x70) | (c & 15) | (c > 15 ? 0x80 : 0));
         Check(console_.TextAttr() == want, "SetTextColor");
         break;
       }
@@ -190,7 +202,8 @@ class Driver {
         }
         break;
       }
-      case 4: case 5:
+      case 4:
+      case 5:
         console_.WriteText(AnyText());
         attr_kept();
         break;
@@ -322,7 +335,8 @@ class Driver {
         const Text out = BlankRun(count);
         Check(out.size() == static_cast<std::size_t>(std::clamp<int>(count, 1, 255)),
               "BlankRun length");
-        Check(std::all_of(out.begin(), out.end(), [](char ch) { return ch == 0; }), "BlankRun codes");
+        Check(std::all_of(out.begin(), out.end(), [](char ch) { return ch == 0; }),
+              "BlankRun codes");
         if (in_.ConsumeBool()) console_.WriteText(out);
         break;
       }

@@ -39,15 +39,16 @@ using kesmir::KeyDecoder;
 bool KnownScan(std::uint8_t s) {
   static const std::vector<bool> known = [] {
     std::vector<bool> k(256, false);
-    for (int s : {3, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33,
-                  34, 35, 36, 37, 38, 39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55,
-                  74, 76, 78, 143, 144, 142, 148, 149, 150, 164, 165, 166}) {
+    for (int s : {3,  14, 15, 16, 17, 18, 19, 20,  21,  22,  23,  24,  25,  26,  27,  28, 30, 31,
+                  32, 33, 34, 35, 36, 37, 38, 39,  40,  41,  43,  44,  45,  46,  47,  48, 49, 50,
+                  51, 52, 53, 55, 74, 76, 78, 143, 144, 142, 148, 149, 150, 164, 165, 166}) {
       k[static_cast<std::size_t>(s)] = true;
     }
-    for (int s = 59; s <= 68; ++s) k[static_cast<std::size_t>(s)] = true;    // F1-F10
-    for (int s = 71; s <= 83; ++s) k[static_cast<std::size_t>(s)] = true;    // cursor, edit
-    for (int s = 84; s <= 113; ++s) k[static_cast<std::size_t>(s)] = true;   // F1-F10 modified
-    for (int s = 115; s <= 141; ++s) k[static_cast<std::size_t>(s)] = true;  // Ctrl, Alt digits, F11, F12
+    for (int s = 59; s <= 68; ++s) k[static_cast<std::size_t>(s)] = true;   // F1-F10
+    for (int s = 71; s <= 83; ++s) k[static_cast<std::size_t>(s)] = true;   // cursor, edit
+    for (int s = 84; s <= 113; ++s) k[static_cast<std::size_t>(s)] = true;  // F1-F10 modified
+    for (int s = 115; s <= 141; ++s)
+      k[static_cast<std::size_t>(s)] = true;  // Ctrl, Alt digits, F11, F12
     for (int s = 145; s <= 147; ++s) k[static_cast<std::size_t>(s)] = true;
     for (int s = 151; s <= 163; ++s) k[static_cast<std::size_t>(s)] = true;  // Alt cursor, edit
     return k;
@@ -67,9 +68,9 @@ void CheckEvents(const std::vector<InputEvent>& events) {
 std::string Describe(const std::vector<InputEvent>& events) {
   std::string s;
   for (const InputEvent& e : events) {
-    s += e.kind == InputEvent::Kind::kBreak ? std::string("BRK")
-                                             : std::to_string(e.key.code) + ":" +
-                                                   std::to_string(e.key.scan);
+    s += e.kind == InputEvent::Kind::kBreak
+             ? std::string("BRK")
+             : std::to_string(e.key.code) + ":" + std::to_string(e.key.scan);
     s += ' ';
   }
   return s;
@@ -91,7 +92,8 @@ std::vector<InputEvent> DecodeInPieces(std::string_view bytes, std::mt19937& rng
     const std::size_t n = 1 + rng() % std::min<std::size_t>(left, rng() % 2 ? 4 : 300);
     Feed(d, bytes.substr(at, n), t, out);
     const std::optional<std::int64_t> deadline = d.Deadline();
-    if (deadline && *deadline != t + KeyDecoder::kEscWaitMs) Fail("deadline not from the last read");
+    if (deadline && *deadline != t + KeyDecoder::kEscWaitMs)
+      Fail("deadline not from the last read");
     at += n;
     t += static_cast<std::int64_t>(rng() % static_cast<unsigned>(max_gap + 1));
     if (rng() % 8 == 0) d.Tick(t, out);
@@ -133,7 +135,8 @@ void RawBytes(std::string_view bytes, std::uint32_t seed) {
   if (d.Deadline()) Fail("a pause did not settle everything");
   out.clear();
   Feed(d, "\x1b[1;5A", t + 1000, out);
-  if (out.size() != 1 || out[0].kind != InputEvent::Kind::kKey || !(out[0].key == Key::Extended(141)))
+  if (out.size() != 1 || out[0].kind != InputEvent::Kind::kKey ||
+      !(out[0].key == Key::Extended(141)))
     Fail("the key after a pause did not come through exactly");
   if (d.Deadline()) Fail("a complete key left something waiting");
 }
@@ -148,16 +151,47 @@ constexpr InputEvent K(std::uint8_t code) { return {InputEvent::Kind::kKey, Key:
 constexpr InputEvent X(std::uint8_t scan) { return {InputEvent::Kind::kKey, Key::Extended(scan)}; }
 
 const KnownKey kKnownKeys[] = {
-    {"a", K('a')},          {"Q", K('Q')},           {"5", K('5')},           {" ", K(' ')},
-    {"\r", K(13)},          {"\n", K(13)},           {"\x7f", K(8)},          {"\t", K(9)},
-    {{"\0", 1}, X(3)},      {"\x03", {InputEvent::Kind::kBreak, {}}},       {"\xc3\xa9", K(130)},
-    {"\xe2\x96\x91", K(176)}, {"\xce\xb1", K(224)},  {"\x1b[A", X(72)},       {"\x1bOB", X(80)},
-    {"\x1b[H", X(71)},      {"\x1b[4~", X(79)},      {"\x1bOP", X(59)},       {"\x1b[[B", X(60)},
-    {"\x1b[15~", X(63)},    {"\x1b[24~", X(134)},    {"\x1b[1;5A", X(141)},   {"\x1b[1;2P", X(84)},
-    {"\x1b[6;5~", X(118)},  {"\x1b[23$", X(135)},    {"\x1b[3^", X(147)},     {"\x1b[2@", X(146)},
-    {"\x1bOa", X(141)},     {"\x1b[Z", X(15)},       {"\x1bOM", K(13)},       {"\x1bOq", K('1')},
-    {"\x1bx", X(45)},       {"\x1b" "A", X(30)},        {"\x1b\r", X(28)},       {"\x1b\x7f", X(14)},
-    {"\x1b\x1b[A", X(152)}, {"\x1b\x1bOP", X(104)},  {"\x1b[1;5R", X(96)},    {"\x1bO2Q", X(85)},
+    {"a", K('a')},
+    {"Q", K('Q')},
+    {"5", K('5')},
+    {" ", K(' ')},
+    {"\r", K(13)},
+    {"\n", K(13)},
+    {"\x7f", K(8)},
+    {"\t", K(9)},
+    {{"\0", 1}, X(3)},
+    {"\x03", {InputEvent::Kind::kBreak, {}}},
+    {"\xc3\xa9", K(130)},
+    {"\xe2\x96\x91", K(176)},
+    {"\xce\xb1", K(224)},
+    {"\x1b[A", X(72)},
+    {"\x1bOB", X(80)},
+    {"\x1b[H", X(71)},
+    {"\x1b[4~", X(79)},
+    {"\x1bOP", X(59)},
+    {"\x1b[[B", X(60)},
+    {"\x1b[15~", X(63)},
+    {"\x1b[24~", X(134)},
+    {"\x1b[1;5A", X(141)},
+    {"\x1b[1;2P", X(84)},
+    {"\x1b[6;5~", X(118)},
+    {"\x1b[23$", X(135)},
+    {"\x1b[3^", X(147)},
+    {"\x1b[2@", X(146)},
+    {"\x1bOa", X(141)},
+    {"\x1b[Z", X(15)},
+    {"\x1bOM", K(13)},
+    {"\x1bOq", K('1')},
+    {"\x1bx", X(45)},
+    {"\x1b"
+     "A",
+     X(30)},
+    {"\x1b\r", X(28)},
+    {"\x1b\x7f", X(14)},
+    {"\x1b\x1b[A", X(152)},
+    {"\x1b\x1bOP", X(104)},
+    {"\x1b[1;5R", X(96)},
+    {"\x1bO2Q", X(85)},
 };
 
 // A stream of known keys and junk, built from the fuzz input.
@@ -168,20 +202,41 @@ class StreamBuilder {
   void Build() {
     while (in_.remaining_bytes() > 0 && bytes_.size() < 20'000) {
       switch (in_.ConsumeIntegralInRange<int>(0, 11)) {
-        case 0: case 1: case 2: Known(); break;
-        case 3: PrivateCsi(); break;
-        case 4: ManyParameters(); break;
-        case 5: PositionReport(); break;
-        case 6: Mouse(); break;
-        case 7: ControlString(); break;
-        case 8: BadUtf8(); break;
-        case 9: Junk(in_.PickValueInArray<std::string_view>(
-                    {"\x1b[200~", "\x1b[201~", "\x1b[I", "\x1b[O", "\x1b[?1;2c", "\x1b[0n",
-                     "\x1b[999~", "\x1b[1;99A", "\x1b[2A", "\x1b[1 q", "\x1bOz", "\x1bO@",
-                     "\x1b[[Z", "\xc2\x9b?6c", "\xc2\x8fK", "\x1b[<0;1;1M", "\x1b[1:5A"}));
-                break;
-        case 10: OverLong(); break;
-        default: Known(); break;
+        case 0:
+        case 1:
+        case 2:
+          Known();
+          break;
+        case 3:
+          PrivateCsi();
+          break;
+        case 4:
+          ManyParameters();
+          break;
+        case 5:
+          PositionReport();
+          break;
+        case 6:
+          Mouse();
+          break;
+        case 7:
+          ControlString();
+          break;
+        case 8:
+          BadUtf8();
+          break;
+        case 9:
+          Junk(in_.PickValueInArray<std::string_view>(
+              {"\x1b[200~", "\x1b[201~", "\x1b[I", "\x1b[O", "\x1b[?1;2c", "\x1b[0n", "\x1b[999~",
+               "\x1b[1;99A", "\x1b[2A", "\x1b[1 q", "\x1bOz", "\x1bO@", "\x1b[[Z", "\xc2\x9b?6c",
+               "\xc2\x8fK", "\x1b[<0;1;1M", "\x1b[1:5A"}));
+          break;
+        case 10:
+          OverLong();
+          break;
+        default:
+          Known();
+          break;
       }
     }
   }
@@ -203,8 +258,8 @@ class StreamBuilder {
   }
 
   void Known() {
-    const KnownKey& k = kKnownKeys[in_.ConsumeIntegralInRange<std::size_t>(
-        0, std::size(kKnownKeys) - 1)];
+    const KnownKey& k =
+        kKnownKeys[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kKnownKeys) - 1)];
     Junk(k.bytes);
     expected_.push_back(k.event);
   }
@@ -293,8 +348,7 @@ class StreamBuilder {
       }
       case 3:  // over-long forms and surrogates
         Junk(in_.PickValueInArray<std::string_view>(
-            {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-             "\xc0\xaf"}));
+            {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf"}));
         break;
       default:  // C1 controls that open nothing
         Junk(in_.PickValueInArray<std::string_view>({"\xc2\x80", "\xc2\x9c", "\xc2\x85"}));

@@ -19,7 +19,8 @@ namespace {
 
 using namespace kesmir::shot;
 
-constexpr std::string_view kUsage = R"(usage: kesmir-shot [--keys SCRIPT] [--wait N | --at-ms MS | --animate]
+constexpr std::string_view kUsage =
+    R"(usage: kesmir-shot [--keys SCRIPT] [--wait N | --at-ms MS | --animate]
                    [--title TEXT] [--no-cursor] [--output FILE]
        kesmir-shot [--keys SCRIPT] --list
 

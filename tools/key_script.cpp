@@ -55,8 +55,7 @@ constexpr std::array<NamedKey, 36> kNames = {{
 }};
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -66,8 +65,7 @@ bool SameName(std::string_view a, std::string_view b) {
 bool ParseNumber(std::string_view digits, std::int64_t limit, std::int64_t& value) {
   if (digits.empty()) return false;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return ec == std::errc{} && end == digits.data() + digits.size() && value >= 0 &&
-         value <= limit;
+  return ec == std::errc{} && end == digits.data() + digits.size() && value >= 0 && value <= limit;
 }
 
 constexpr std::int64_t kMaxCount = 100000;

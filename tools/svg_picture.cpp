@@ -173,11 +173,16 @@ ShadeTile ShadeTileOf(std::uint8_t code) {
 // The painted part of a block glyph in a cell.
 Bar BlockBar(std::uint8_t code) {
   switch (code) {
-    case 220: return {0, kCellHeight / 2, kCellWidth, kCellHeight / 2};  // ▄
-    case 221: return {0, 0, kCellWidth / 2, kCellHeight};                // ▌
-    case 222: return {kCellWidth / 2, 0, kCellWidth / 2, kCellHeight};   // ▐
-    case 223: return {0, 0, kCellWidth, kCellHeight / 2};                // ▀
-    default: return {0, 0, kCellWidth, kCellHeight};                     // █
+    case 220:
+      return {0, kCellHeight / 2, kCellWidth, kCellHeight / 2};  // ▄
+    case 221:
+      return {0, 0, kCellWidth / 2, kCellHeight};  // ▌
+    case 222:
+      return {kCellWidth / 2, 0, kCellWidth / 2, kCellHeight};  // ▐
+    case 223:
+      return {0, 0, kCellWidth, kCellHeight / 2};  // ▀
+    default:
+      return {0, 0, kCellWidth, kCellHeight};  // █
   }
 }
 
@@ -201,8 +206,8 @@ class Painter {
     for (std::uint8_t code : lines_used_) {
       out += "<path id=\"g" + Hex4(kCp437ToUnicode[code]) + "\" d=\"";
       for (const Bar& bar : LineGlyphBars(code)) {
-        out += "M" + Num(bar.x) + " " + Num(bar.y) + "h" + Num(bar.width) + "v" +
-               Num(bar.height) + "h-" + Num(bar.width) + "z";
+        out += "M" + Num(bar.x) + " " + Num(bar.y) + "h" + Num(bar.width) + "v" + Num(bar.height) +
+               "h-" + Num(bar.width) + "z";
       }
       out += "\"/>\n";
     }
@@ -268,13 +273,13 @@ class Painter {
       const int fg = Foreground(cell.attr);
       // Half blocks beside each other leave gaps, so ▌ and ▐ go one by one.
       const bool joins = cell.code != 221 && cell.code != 222;
-      const int end = joins ? RunEnd(mask, column, row,
-                                     [&](int c) {
-                                       const Cell other = screen.at(c, row);
-                                       return other.code == cell.code &&
-                                              Foreground(other.attr) == fg;
-                                     })
-                            : column + 1;
+      const int end = joins
+                          ? RunEnd(mask, column, row,
+                                   [&](int c) {
+                                     const Cell other = screen.at(c, row);
+                                     return other.code == cell.code && Foreground(other.attr) == fg;
+                                   })
+                          : column + 1;
       const std::string cls = "g" + Hex4(kCp437ToUnicode[cell.code]);
       const int x = (column - 1) * kCellWidth;
       const int y = (row - 1) * kCellHeight;
@@ -324,8 +329,8 @@ class Painter {
     }
     for (int fg : order) {
       const auto& [xs, chars] = by_colour[fg];
-      out += "<text x=\"" + xs + "\" y=\"" + Num((row - 1) * kCellHeight + kBaseline) +
-             "\" fill=\"";
+      out +=
+          "<text x=\"" + xs + "\" y=\"" + Num((row - 1) * kCellHeight + kBaseline) + "\" fill=\"";
       out += Colour(fg);
       out += "\">" + chars + "</text>\n";
     }
@@ -403,11 +408,20 @@ std::string EscapeXml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -51,8 +51,8 @@ struct Bar {
 std::vector<Bar> LineGlyphBars(std::uint8_t code);
 
 struct PictureOptions {
-  std::string title;         // the document's <title>; none when empty
-  bool show_cursor = true;   // draw the cursor when it is visible
+  std::string title;        // the document's <title>; none when empty
+  bool show_cursor = true;  // draw the cursor when it is visible
 };
 
 // One still picture of the screen, with the cursor when it shows.

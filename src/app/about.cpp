@@ -93,6 +93,8 @@ static_assert(NoticeLinesFillTheBlock());
 
 }  // namespace
 
+// The calls are a table, aligned to read against the screen.
+// clang-format off
 void MenuProgram::ShowAbout() {
   toolkit_.FillBackdrop();  // leaves row 25 blank in the colours at entry
   toolkit_.SetColors(1, 0);
@@ -191,5 +193,6 @@ void MenuProgram::ShowAbout() {
   console_.WriteText(BlankRun(33));
   toolkit_.ParkCursor();
 }
+// clang-format on
 
 }  // namespace kesmir

@@ -11,6 +11,8 @@
 
 namespace kesmir {
 
+// The calls are a table, aligned to read against the screen.
+// clang-format off
 void MenuProgram::ShowHelp() {
   ShowAbout();
   console_.ReadLine();
@@ -81,7 +83,10 @@ void MenuProgram::ShowHelp() {
 
   LastKey = console_.ReadKey();
 }
+// clang-format on
 
+// The calls are a table, aligned to read against the screen.
+// clang-format off
 void MenuProgram::PlayHelpFinale() {
   // 8.7 s to 17.0 s.
   toolkit_.SetColors(0, 1);
@@ -141,5 +146,6 @@ void MenuProgram::PlayHelpFinale() {
   toolkit_.BlockFill(49, 13, 2, 1, 219);
   toolkit_.RestoreScreen();                     // replaced at once: 17.0
 }
+// clang-format on
 
 }  // namespace kesmir

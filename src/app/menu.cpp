@@ -52,8 +52,8 @@ void MenuProgram::DrawMenuScreen() {
 
 void MenuProgram::DrawMenuList() {
   MenuLines = {
-      "<KESMIR>",         "  Aaaaaaa     ", "  Bbbbbbb     ", "  Ccccccc     ", "  Ddddddd     ",
-      "  Eeeeeee     ",   "  Fffffff     ", "  Ggggggg     ", "  Quit        ",
+      "<KESMIR>",       "  Aaaaaaa     ", "  Bbbbbbb     ", "  Ccccccc     ", "  Ddddddd     ",
+      "  Eeeeeee     ", "  Fffffff     ", "  Ggggggg     ", "  Quit        ",
   };
   console_.MoveCursor(7, 7);
   toolkit_.SetColors(7, 1);

@@ -10,9 +10,7 @@ namespace {
 constexpr int kLineCapacity = 255;
 }  // namespace
 
-Console::Console(Backend& backend) : backend_(backend) {
-  screen_.Fill(Cell{32, 7});
-}
+Console::Console(Backend& backend) : backend_(backend) { screen_.Fill(Cell{32, 7}); }
 
 void Console::SetTextColor(std::uint8_t c) {
   text_attr_ = static_cast<std::uint8_t>((text_attr_ & 0x70) | (c & 0x0F) | (c > 15 ? 0x80 : 0));

@@ -32,9 +32,7 @@ ScriptedBackend& ScriptedBackend::Type(std::string_view chars, std::int64_t at_m
   return *this;
 }
 
-ScriptedBackend& ScriptedBackend::Break(std::int64_t at_ms) {
-  return Add({at_ms, true, Key{}});
-}
+ScriptedBackend& ScriptedBackend::Break(std::int64_t at_ms) { return Add({at_ms, true, Key{}}); }
 
 InputEvent ScriptedBackend::NextInput() {
   if (BreakPending()) {

@@ -26,9 +26,9 @@ bool IsTmux(const TerminalFacts& facts) {
 // Families whose members all take the bright colours SGR 90-97, whatever
 // their terminfo entry counts.
 bool KnownBrightFamily(std::string_view term) {
-  return StartsWithAny(term, {"xterm", "rxvt", "screen", "tmux", "vte", "gnome", "konsole",
-                              "kitty", "xterm-kitty", "foot", "alacritty", "st-", "putty",
-                              "wezterm", "contour", "iterm"}) ||
+  return StartsWithAny(term, {"xterm", "rxvt", "screen", "tmux", "vte", "gnome", "konsole", "kitty",
+                              "xterm-kitty", "foot", "alacritty", "st-", "putty", "wezterm",
+                              "contour", "iterm"}) ||
          term == "st";
 }
 
@@ -65,9 +65,8 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
     profile.glyphs = GlyphMode::kAscii;
   }
 
-  profile.rep = !linux_console &&
-                (facts.terminfo_rep || IsTmux(facts) ||
-                 StartsWithAny(term, {"foot", "contour", "wezterm"}));
+  profile.rep = !linux_console && (facts.terminfo_rep || IsTmux(facts) ||
+                                   StartsWithAny(term, {"foot", "contour", "wezterm"}));
 
   profile.dec_in_utf8 = profile.glyphs == GlyphMode::kUnicode && !linux_console &&
                         !facts.terminfo_u8 && !IsTmux(facts) && !facts.inside_tmux &&

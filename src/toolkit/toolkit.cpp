@@ -152,8 +152,8 @@ void Toolkit::RuleFrame(std::int16_t left, std::int16_t top, std::int16_t extent
   }
 }
 
-void Toolkit::BlockFill(std::int16_t left, std::int16_t top, std::int16_t pairs,
-                        std::int16_t rows, std::uint8_t code) {
+void Toolkit::BlockFill(std::int16_t left, std::int16_t top, std::int16_t pairs, std::int16_t rows,
+                        std::uint8_t code) {
   console_.MoveCursor(left, top);
   for (int i = 1; i <= rows; ++i) {
     console_.MoveCursor(left, top + i);

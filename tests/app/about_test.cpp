@@ -13,9 +13,9 @@ namespace {
 
 using testing::AppTest;
 using testing::Attr;
-using testing::Paint;
 using testing::kDoubleBox;
 using testing::kRuleBox;
+using testing::Paint;
 using testing::PaintBlock;
 using testing::PaintBox;
 using testing::SameCells;

@@ -41,15 +41,15 @@ const std::string kHint = "Use <Enter> or <Esc> to return to Menu";
 
 // When each picture of the two animations reaches the screen, in ms from the
 // end of the work screen; the last is the wait for the closing key.
-constexpr std::int64_t kSchedule[] = {
-    0,    400,  800,  1200, 1600, 2000, 2400, 2800,  3200,  3600,  4000,  4400,
-    4800, 5600, 5800, 6200, 6600, 7000, 7400, 7800,  8700,  9000,  9300,  9600,
-    10200, 10800, 11400, 12000, 12600, 13200, 13700, 14600, 15800, 16700, 17000};
+constexpr std::int64_t kSchedule[] = {0,     400,   800,   1200,  1600,  2000,  2400,  2800,  3200,
+                                      3600,  4000,  4400,  4800,  5600,  5800,  6200,  6600,  7000,
+                                      7400,  7800,  8700,  9000,  9300,  9600,  10200, 10800, 11400,
+                                      12000, 12600, 13200, 13700, 14600, 15800, 16700, 17000};
 constexpr std::size_t kVisitFrames = std::size(kSchedule);
-constexpr std::size_t kPictureFrame = 19;     // 7.8 s: the finished help picture
-constexpr std::size_t kFirstRestore = 23;     // 9.6 s
-constexpr std::size_t kLastPicture = 33;      // 16.7 s: the marks without dots
-constexpr std::size_t kFinalWait = 34;        // 17.0 s
+constexpr std::size_t kPictureFrame = 19;  // 7.8 s: the finished help picture
+constexpr std::size_t kFirstRestore = 23;  // 9.6 s
+constexpr std::size_t kLastPicture = 33;   // 16.7 s: the marks without dots
+constexpr std::size_t kFinalWait = 34;     // 17.0 s
 
 // A full row: `first` at column 1 and `last` at column 80 in the frame
 // colours, `middle` over columns 2-79.
@@ -75,18 +75,18 @@ Screen HelpPicture() {
   PaintBlock(s, 2, 79, 23, 23, 32, kRed);
   Paint(s, 22, 23, kHint, kRed);
   PaintRuleFrame(s, 5, 76, 5, 20);
-  PaintBlock(s, 6, 75, 6, 19, 255, kBlue);             // the blue border
-  PaintBlock(s, 9, 72, 7, 18, 196, kRed);              // the red-on-grey field
-  PaintBlock(s, 11, 70, 8, 8, 178, kGreyOnBlue);       // the shaded bar
-  PaintBlock(s, 11, 70, 9, 16, 186, kGreyOnRed);       // the band of double bars
-  PaintBlock(s, 18, 63, 9, 16, 220, kGreyOnBlue);      // its middle
-  PaintBlock(s, 23, 58, 11, 14, 254, kLine);           // the block of squares
-  PaintBlock(s, 23, 33, 12, 13, 16, kLine);            // right pointers
-  PaintBlock(s, 34, 40, 12, 13, 221, kLine);           // half blocks
+  PaintBlock(s, 6, 75, 6, 19, 255, kBlue);         // the blue border
+  PaintBlock(s, 9, 72, 7, 18, 196, kRed);          // the red-on-grey field
+  PaintBlock(s, 11, 70, 8, 8, 178, kGreyOnBlue);   // the shaded bar
+  PaintBlock(s, 11, 70, 9, 16, 186, kGreyOnRed);   // the band of double bars
+  PaintBlock(s, 18, 63, 9, 16, 220, kGreyOnBlue);  // its middle
+  PaintBlock(s, 23, 58, 11, 14, 254, kLine);       // the block of squares
+  PaintBlock(s, 23, 33, 12, 13, 16, kLine);        // right pointers
+  PaintBlock(s, 34, 40, 12, 13, 221, kLine);       // half blocks
   Paint(s, 41, 12, " KESMIR ", kName);
-  PaintBlock(s, 41, 48, 13, 13, 32, kBlue);            // the strip under the name
-  PaintBlock(s, 49, 58, 12, 13, 17, kLine);            // left pointers
-  PaintBlock(s, 11, 70, 17, 17, 176, kBlueOnBlack);    // the light shade row
+  PaintBlock(s, 41, 48, 13, 13, 32, kBlue);          // the strip under the name
+  PaintBlock(s, 49, 58, 12, 13, 17, kLine);          // left pointers
+  PaintBlock(s, 11, 70, 17, 17, 176, kBlueOnBlack);  // the light shade row
   return s;
 }
 
@@ -151,7 +151,8 @@ std::vector<Frame> VisitFrames(const std::vector<Frame>& frames, std::int64_t en
 }
 
 bool IsMenu(const Screen& s) {
-  return s.RowText(2, 29, 51) == "KESMIR: Kesmira, v 1.oo" && s.RowText(16, 6, 18) == "<F1> for help";
+  return s.RowText(2, 29, 51) == "KESMIR: Kesmira, v 1.oo" &&
+         s.RowText(16, 6, 18) == "<F1> for help";
 }
 
 // Which menu item shows highlighted, 0 for none.
@@ -241,42 +242,78 @@ struct Probe {
 
 TEST_F(HelpTest, EachPictureShowsItsStepOnTime) {
   const Probe probes[] = {
-      {400, 5, 5, 214, kLine},          {400, 76, 20, 189, kLine},
-      {400, 40, 12, 177, kBackdrop},    {800, 40, 12, 255, kBlue},
-      {1200, 9, 7, 196, kRed},          {1200, 72, 18, 196, kRed},
-      {1600, 11, 8, 219, kGreyOnBlue},  {2000, 70, 8, 178, kGreyOnBlue},
-      {2400, 11, 9, 186, kGreyOnRed},   {2400, 70, 16, 186, kGreyOnRed},
-      {2800, 11, 17, 176, kBlueOnBlack}, {3200, 18, 9, 220, kGreyOnBlue},
-      {3200, 63, 16, 220, kGreyOnBlue}, {3600, 23, 11, 254, kLine},
-      {3600, 58, 14, 254, kLine},       {4000, 23, 12, 16, kLine},
-      {4000, 48, 13, 16, kLine},        {4400, 34, 12, 255, kBlueOnBlack},
-      {4400, 55, 13, 255, kBlueOnBlack}, {4800, 43, 13, 221, kLine},
-      {4800, 44, 12, 255, kBlueOnBlack}, {5600, 41, 12, 255, kLine},
-      {5600, 52, 13, 255, kLine},       {5800, 42, 12, 'K', kName},
-      {5800, 41, 13, 255, kLine},       {6200, 41, 13, 255, kGreen},
-      {6200, 52, 13, 255, kGreen},      {6600, 41, 13, 32, kBlue},
-      {6600, 49, 13, 255, kGreen},      {7000, 49, 12, 17, kLine},
-      {7000, 58, 13, 17, kLine},        {7000, 26, 2, 0, kLine},
-      {7400, 26, 2, 'T', kRed},         {7400, 22, 23, 177, kBackdrop},
-      {7800, 22, 23, 'U', kRed},        {9000, 1, 1, 201, kBlueOnBlack},
-      {9000, 79, 3, 186, kBlueOnBlack}, {9000, 1, 4, 200, kBlueOnBlack},
-      {9000, 1, 5, 32, kBlueOnBlack},   {9300, 1, 6, 201, kGreyOnBlue},
-      {9300, 79, 9, 22, kGreyOnBlue},   {9300, 80, 10, 188, kGreyOnBlue},
-      {9300, 1, 11, 32, kBlueOnBlack},  {10200, 1, 3, 186, kLine},
-      {10200, 1, 12, 200, kLine},       {10200, 40, 12, 205, kLine},
-      {10800, 1, 4, 200, kBlueOnBlack}, {10800, 80, 8, 187, kBlueOnBlack},
-      {11400, 1, 5, 201, kLine},        {11400, 1, 4, 200, kLine},
-      {12000, 1, 8, 186, kLine},        {12000, 80, 12, 186, kLine},
-      {12000, 1, 22, 186, kLine},       {12000, 80, 6, 186, kLine},
-      {12600, 1, 10, 201, kLine},       {12600, 80, 9, 188, kLine},
-      {13200, 1, 18, 201, kLine},       {13200, 1, 6, 200, kLine},
-      {13200, 2, 2, 0, kBlueOnBlack},   {13200, 2, 3, 0, kBlack},
-      {13200, 79, 8, 0, kBlack},        {13200, 2, 11, 177, kBlueOnBlack},
-      {13200, 79, 23, 176, kBlueOnBlack}, {13700, 17, 2, 214, kLine},
-      {13700, 40, 3, 186, kLine},       {13700, 41, 3, 186, kLine},
-      {13700, 64, 23, 189, kLine},      {13700, 30, 13, 177, kBackdrop},
-      {14600, 30, 13, 255, kBlueOnBlack}, {14600, 50, 13, 177, kBackdrop},
-      {15800, 50, 13, 255, kBlack},     {16700, 26, 6, 219, kGreyOnBlue},
+      {400, 5, 5, 214, kLine},
+      {400, 76, 20, 189, kLine},
+      {400, 40, 12, 177, kBackdrop},
+      {800, 40, 12, 255, kBlue},
+      {1200, 9, 7, 196, kRed},
+      {1200, 72, 18, 196, kRed},
+      {1600, 11, 8, 219, kGreyOnBlue},
+      {2000, 70, 8, 178, kGreyOnBlue},
+      {2400, 11, 9, 186, kGreyOnRed},
+      {2400, 70, 16, 186, kGreyOnRed},
+      {2800, 11, 17, 176, kBlueOnBlack},
+      {3200, 18, 9, 220, kGreyOnBlue},
+      {3200, 63, 16, 220, kGreyOnBlue},
+      {3600, 23, 11, 254, kLine},
+      {3600, 58, 14, 254, kLine},
+      {4000, 23, 12, 16, kLine},
+      {4000, 48, 13, 16, kLine},
+      {4400, 34, 12, 255, kBlueOnBlack},
+      {4400, 55, 13, 255, kBlueOnBlack},
+      {4800, 43, 13, 221, kLine},
+      {4800, 44, 12, 255, kBlueOnBlack},
+      {5600, 41, 12, 255, kLine},
+      {5600, 52, 13, 255, kLine},
+      {5800, 42, 12, 'K', kName},
+      {5800, 41, 13, 255, kLine},
+      {6200, 41, 13, 255, kGreen},
+      {6200, 52, 13, 255, kGreen},
+      {6600, 41, 13, 32, kBlue},
+      {6600, 49, 13, 255, kGreen},
+      {7000, 49, 12, 17, kLine},
+      {7000, 58, 13, 17, kLine},
+      {7000, 26, 2, 0, kLine},
+      {7400, 26, 2, 'T', kRed},
+      {7400, 22, 23, 177, kBackdrop},
+      {7800, 22, 23, 'U', kRed},
+      {9000, 1, 1, 201, kBlueOnBlack},
+      {9000, 79, 3, 186, kBlueOnBlack},
+      {9000, 1, 4, 200, kBlueOnBlack},
+      {9000, 1, 5, 32, kBlueOnBlack},
+      {9300, 1, 6, 201, kGreyOnBlue},
+      {9300, 79, 9, 22, kGreyOnBlue},
+      {9300, 80, 10, 188, kGreyOnBlue},
+      {9300, 1, 11, 32, kBlueOnBlack},
+      {10200, 1, 3, 186, kLine},
+      {10200, 1, 12, 200, kLine},
+      {10200, 40, 12, 205, kLine},
+      {10800, 1, 4, 200, kBlueOnBlack},
+      {10800, 80, 8, 187, kBlueOnBlack},
+      {11400, 1, 5, 201, kLine},
+      {11400, 1, 4, 200, kLine},
+      {12000, 1, 8, 186, kLine},
+      {12000, 80, 12, 186, kLine},
+      {12000, 1, 22, 186, kLine},
+      {12000, 80, 6, 186, kLine},
+      {12600, 1, 10, 201, kLine},
+      {12600, 80, 9, 188, kLine},
+      {13200, 1, 18, 201, kLine},
+      {13200, 1, 6, 200, kLine},
+      {13200, 2, 2, 0, kBlueOnBlack},
+      {13200, 2, 3, 0, kBlack},
+      {13200, 79, 8, 0, kBlack},
+      {13200, 2, 11, 177, kBlueOnBlack},
+      {13200, 79, 23, 176, kBlueOnBlack},
+      {13700, 17, 2, 214, kLine},
+      {13700, 40, 3, 186, kLine},
+      {13700, 41, 3, 186, kLine},
+      {13700, 64, 23, 189, kLine},
+      {13700, 30, 13, 177, kBackdrop},
+      {14600, 30, 13, 255, kBlueOnBlack},
+      {14600, 50, 13, 177, kBackdrop},
+      {15800, 50, 13, 255, kBlack},
+      {16700, 26, 6, 219, kGreyOnBlue},
       {16700, 26, 14, 255, kBlueOnBlack},
   };
   backend.Char(keycode::kEnter, kEnterAt).Char('x');
@@ -297,17 +334,16 @@ TEST_F(HelpTest, EachPictureShowsItsStepOnTime) {
 
 struct ClosingKeyCase {
   const char* name;
-  Key closing;             // ends the final wait
-  std::vector<Key> after;  // typed after it, for a second visit
-  int status;              // how the program ends
-  int visits;              // help pictures shown
-  int highlighted;         // in the menu on the last screen
+  Key closing;               // ends the final wait
+  std::vector<Key> after;    // typed after it, for a second visit
+  int status;                // how the program ends
+  int visits;                // help pictures shown
+  int highlighted;           // in the menu on the last screen
   std::size_t frames_after;  // frames presented after the last visit's final wait
   friend void PrintTo(const ClosingKeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HelpClosingKeyTest : public HelpTest,
-                           public ::testing::WithParamInterface<ClosingKeyCase> {};
+class HelpClosingKeyTest : public HelpTest, public ::testing::WithParamInterface<ClosingKeyCase> {};
 
 TEST_P(HelpClosingKeyTest, EndsTheHelpAndOnlyAScanCodeReachesTheMenu) {
   const ClosingKeyCase& c = GetParam();
@@ -347,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingKeyCase{"end_highlights_item_8", Ex(scan::kEnd), {}, kExitInputClosed, 1, 8, 2},
         ClosingKeyCase{"left_changes_nothing", Ex(scan::kLeft), {}, kExitInputClosed, 1, 1, 2},
         ClosingKeyCase{"pgdn_quits", Ex(scan::kPgDn), {}, 0, 1, 0, 1},
-        ClosingKeyCase{"f1_opens_help_again", Ex(scan::kF1), {Ch(13), Ch('x')},
-                       kExitInputClosed, 2, 1, 2}),
+        ClosingKeyCase{
+            "f1_opens_help_again", Ex(scan::kF1), {Ch(13), Ch('x')}, kExitInputClosed, 2, 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpTest, KeysTypedDuringTheAnimationsWaitInOrder) {
@@ -424,9 +460,7 @@ class HelpBreakTest : public HelpTest, public ::testing::WithParamInterface<Brea
 
 TEST_P(HelpBreakTest, EndsWith255AtTheNextOutputOrKeyRead) {
   OpenHelp();
-  backend.Char('x', kEnterAt)
-      .Break(kEnterAt + GetParam().at_ms)
-      .Char('y', kEnterAt + 100000);
+  backend.Char('x', kEnterAt).Break(kEnterAt + GetParam().at_ms).Char('y', kEnterAt + 100000);
   EXPECT_EQ(RunProgram(), kExitBreak);
   const std::int64_t end = backend.frames().back().time_ms - kEnterAt;
   EXPECT_EQ(end, GetParam().end_ms);
@@ -436,13 +470,12 @@ TEST_P(HelpBreakTest, EndsWith255AtTheNextOutputOrKeyRead) {
   EXPECT_EQ(backend.keys_left(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, HelpBreakTest,
-    ::testing::Values(BreakCase{1, 400}, BreakCase{5650, 5800}, BreakCase{6300, 6600},
-                      BreakCase{8750, 9000}, BreakCase{9650, 10200},
-                      BreakCase{14601, 15800}, BreakCase{16800, 17000},
-                      BreakCase{17500, 17500}),
-    [](const auto& info) { return "at_" + std::to_string(info.param.at_ms); });
+INSTANTIATE_TEST_SUITE_P(Breaks, HelpBreakTest,
+                         ::testing::Values(BreakCase{1, 400}, BreakCase{5650, 5800},
+                                           BreakCase{6300, 6600}, BreakCase{8750, 9000},
+                                           BreakCase{9650, 10200}, BreakCase{14601, 15800},
+                                           BreakCase{16800, 17000}, BreakCase{17500, 17500}),
+                         [](const auto& info) { return "at_" + std::to_string(info.param.at_ms); });
 
 TEST_F(HelpTest, EveryVisitBehavesTheSame) {
   constexpr int kVisits = 5;
@@ -460,7 +493,8 @@ TEST_F(HelpTest, EveryVisitBehavesTheSame) {
     const std::vector<Frame> visit = VisitFrames(backend.frames(), v * kSpacing + kEnterAt);
     ASSERT_EQ(visit.size(), kVisitFrames) << "visit " << v;
     for (std::size_t i = 0; i < kVisitFrames; ++i) {
-      EXPECT_EQ(visit[i].time_ms - v * kSpacing, first[i].time_ms) << "visit " << v << " frame " << i;
+      EXPECT_EQ(visit[i].time_ms - v * kSpacing, first[i].time_ms)
+          << "visit " << v << " frame " << i;
       EXPECT_TRUE(visit[i].screen == first[i].screen) << "visit " << v << " frame " << i;
       EXPECT_EQ(visit[i].cursor, first[i].cursor) << "visit " << v << " frame " << i;
     }

@@ -104,15 +104,19 @@ TEST_P(MenuKeyTest, MovesTheHighlightAsTheKeyTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyTable, MenuKeyTest,
-    ::testing::Values(
-        KeyCase{"down", {Ex(80)}, 2}, KeyCase{"up_wraps_to_quit", {Ex(72)}, 8},
-        KeyCase{"down_wraps_to_first", {Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80)}, 1},
-        KeyCase{"up_up", {Ex(72), Ex(72)}, 7}, KeyCase{"capital_h_is_up", {Ch('H')}, 8},
-        KeyCase{"capital_p_is_down", {Ch('P')}, 2},
-        KeyCase{"capital_o_to_last", {Ex(80), Ch('O')}, 8},
-        KeyCase{"small_h_p_o_nothing", {Ex(80), Ch('h'), Ch('p'), Ch('o')}, 2},
-        KeyCase{"digits_space_tab_backspace_nothing",
-                {Ex(80), Ch('5'), Ch(' '), Ch('\t'), Ch('\b'), Ch('z'), Ch('Z'), Ch('~')}, 2}),
+    ::testing::Values(KeyCase{"down", {Ex(80)}, 2}, KeyCase{"up_wraps_to_quit", {Ex(72)}, 8},
+                      KeyCase{"down_wraps_to_first",
+                              {Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80), Ex(80)},
+                              1},
+                      KeyCase{"up_up", {Ex(72), Ex(72)}, 7},
+                      KeyCase{"capital_h_is_up", {Ch('H')}, 8},
+                      KeyCase{"capital_p_is_down", {Ch('P')}, 2},
+                      KeyCase{"capital_o_to_last", {Ex(80), Ch('O')}, 8},
+                      KeyCase{"small_h_p_o_nothing", {Ex(80), Ch('h'), Ch('p'), Ch('o')}, 2},
+                      KeyCase{
+                          "digits_space_tab_backspace_nothing",
+                          {Ex(80), Ch('5'), Ch(' '), Ch('\t'), Ch('\b'), Ch('z'), Ch('Z'), Ch('~')},
+                          2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, AfterAKeyWithoutACharacterKeysAreDroppedUntilUpDownOrF1) {
@@ -151,14 +155,14 @@ TEST_P(MenuQuitTest, EndsWithStatusZeroLeavingTheMenuUnhighlighted) {
   EXPECT_EQ(backend.keys_left(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quit, MenuQuitTest,
-    ::testing::Values(QuitCase{"capital_q", {Ch('Q')}}, QuitCase{"small_q", {Ch('q')}},
-                      QuitCase{"q_from_item_3", {Ex(80), Ex(80), Ch('q')}},
-                      QuitCase{"enter_on_quit", {Ex(72), Ch('\r')}},
-                      QuitCase{"esc_on_quit", {Ex(72), Ch(27)}},
-                      QuitCase{"capital_o_then_enter", {Ch('O'), Ch('\r')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quit, MenuQuitTest,
+                         ::testing::Values(QuitCase{"capital_q", {Ch('Q')}},
+                                           QuitCase{"small_q", {Ch('q')}},
+                                           QuitCase{"q_from_item_3", {Ex(80), Ex(80), Ch('q')}},
+                                           QuitCase{"enter_on_quit", {Ex(72), Ch('\r')}},
+                                           QuitCase{"esc_on_quit", {Ex(72), Ch(27)}},
+                                           QuitCase{"capital_o_then_enter", {Ch('O'), Ch('\r')}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, EscEndsTheKeyLoopAndSetsChosenItemZero) {
   backend.Extended(72).Char(27);
@@ -205,8 +209,8 @@ std::string CommandsShown(const std::vector<ScriptedBackend::Frame>& frames) {
 
 struct DispatchCase {
   const char* name;
-  std::vector<Key> keys;    // in the menu
-  const char* commands;     // the commands they run
+  std::vector<Key> keys;  // in the menu
+  const char* commands;   // the commands they run
   friend void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -224,16 +228,14 @@ TEST_P(MenuDispatchTest, RunsTheCommandAndComesBackWithItemOneHighlighted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dispatch, MenuDispatchTest,
-    ::testing::Values(DispatchCase{"small_a", {Ch('a')}, "A"},
-                      DispatchCase{"capital_a", {Ch('A')}, "A"},
-                      DispatchCase{"small_f", {Ch('f')}, "F"},
-                      DispatchCase{"capital_f", {Ch('F')}, "F"},
-                      DispatchCase{"small_g", {Ch('g')}, "G"},
-                      DispatchCase{"capital_g", {Ch('G')}, "G"},
-                      DispatchCase{"initial_wherever_the_highlight", {Ex(80), Ex(80), Ch('e')}, "E"},
-                      DispatchCase{"enter_on_item_3", {Ex(80), Ex(80), Ch(13)}, "C"},
-                      DispatchCase{"esc_on_item_1_runs_a", {Ch(27)}, "A"},
-                      DispatchCase{"enter_on_item_7", {Ex(72), Ex(72), Ch(13)}, "G"}),
+    ::testing::Values(
+        DispatchCase{"small_a", {Ch('a')}, "A"}, DispatchCase{"capital_a", {Ch('A')}, "A"},
+        DispatchCase{"small_f", {Ch('f')}, "F"}, DispatchCase{"capital_f", {Ch('F')}, "F"},
+        DispatchCase{"small_g", {Ch('g')}, "G"}, DispatchCase{"capital_g", {Ch('G')}, "G"},
+        DispatchCase{"initial_wherever_the_highlight", {Ex(80), Ex(80), Ch('e')}, "E"},
+        DispatchCase{"enter_on_item_3", {Ex(80), Ex(80), Ch(13)}, "C"},
+        DispatchCase{"esc_on_item_1_runs_a", {Ch(27)}, "A"},
+        DispatchCase{"enter_on_item_7", {Ex(72), Ex(72), Ch(13)}, "G"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, CommandsFollowOneAnotherWithoutNesting) {

@@ -46,9 +46,9 @@ struct ColorCase {
 
 TEST_F(ConsoleTest, ColourSettersChangeOnlyTheirBits) {
   const ColorCase cases[] = {
-      {0x07, true, 1, 0x01},     {0x07, true, 15, 0x0F},    {0x07, true, 16, 0x80},
-      {0x70, true, 122, 0xFA},   {0xF1, true, 3, 0x73},     {0x07, false, 1, 0x17},
-      {0x87, false, 15, 0xF7},   {0x8F, false, 117, 0xDF},  {0x7F, false, 0, 0x0F},
+      {0x07, true, 1, 0x01},   {0x07, true, 15, 0x0F},   {0x07, true, 16, 0x80},
+      {0x70, true, 122, 0xFA}, {0xF1, true, 3, 0x73},    {0x07, false, 1, 0x17},
+      {0x87, false, 15, 0xF7}, {0x8F, false, 117, 0xDF}, {0x7F, false, 0, 0x0F},
       {0x00, true, 255, 0x8F},
   };
   for (const ColorCase& c : cases) {
@@ -73,8 +73,8 @@ TEST_F(ConsoleTest, MoveCursorTakesArgumentsModulo256AndIgnoresOffScreen) {
     int want_column, want_row;
   };
   const Case cases[] = {
-      {1, 1, 1, 1},      {80, 25, 80, 25},  {0, 5, 80, 25},   {81, 5, 80, 25},
-      {5, 0, 80, 25},    {5, 26, 80, 25},   {257, 2, 1, 2},   {-255, 3, 1, 3},
+      {1, 1, 1, 1},       {80, 25, 80, 25}, {0, 5, 80, 25},     {81, 5, 80, 25},
+      {5, 0, 80, 25},     {5, 26, 80, 25},  {257, 2, 1, 2},     {-255, 3, 1, 3},
       {336, 281, 80, 25}, {-1, 1, 80, 25},  {32767, 1, 80, 25}, {40, 12 + 256, 40, 12},
   };
   for (const Case& c : cases) {
@@ -121,18 +121,17 @@ TEST_P(WriteTextTest, MovesCursorAsTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, WriteTextTest,
-    ::testing::Values(
-        WriteCase{"backspace", 10, 5, Text{"\b"}, 9, 5, false},
-        WriteCase{"backspace_column1", 1, 5, Text{"\b"}, 1, 5, false},
-        WriteCase{"carriage_return", 10, 5, Text{"\r"}, 1, 5, false},
-        WriteCase{"line_feed", 10, 5, Text{"\n"}, 10, 6, false},
-        WriteCase{"line_feed_row25_scrolls", 10, 25, Text{"\n"}, 10, 25, true},
-        WriteCase{"bell", 10, 5, Text{"\a"}, 10, 5, false},
-        WriteCase{"code0_stored", 10, 5, Text(1, '\0'), 11, 5, false},
-        WriteCase{"wrap_at_80", 80, 5, Text{"x"}, 1, 6, false},
-        WriteCase{"at_80_25_scrolls", 80, 25, Text{"x"}, 1, 25, true},
-        WriteCase{"at_79_25_no_scroll", 79, 25, Text{"x"}, 80, 25, false},
-        WriteCase{"crlf_row25", 40, 25, Text{"\r\n"}, 1, 25, true}),
+    ::testing::Values(WriteCase{"backspace", 10, 5, Text{"\b"}, 9, 5, false},
+                      WriteCase{"backspace_column1", 1, 5, Text{"\b"}, 1, 5, false},
+                      WriteCase{"carriage_return", 10, 5, Text{"\r"}, 1, 5, false},
+                      WriteCase{"line_feed", 10, 5, Text{"\n"}, 10, 6, false},
+                      WriteCase{"line_feed_row25_scrolls", 10, 25, Text{"\n"}, 10, 25, true},
+                      WriteCase{"bell", 10, 5, Text{"\a"}, 10, 5, false},
+                      WriteCase{"code0_stored", 10, 5, Text(1, '\0'), 11, 5, false},
+                      WriteCase{"wrap_at_80", 80, 5, Text{"x"}, 1, 6, false},
+                      WriteCase{"at_80_25_scrolls", 80, 25, Text{"x"}, 1, 25, true},
+                      WriteCase{"at_79_25_no_scroll", 79, 25, Text{"x"}, 80, 25, false},
+                      WriteCase{"crlf_row25", 40, 25, Text{"\r\n"}, 1, 25, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, EveryOtherCodeIsStoredWithTextAttr) {

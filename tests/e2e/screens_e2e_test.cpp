@@ -149,7 +149,8 @@ constexpr int kLateSlackMs = 200;
 constexpr int kEarlySlackMs = 20;
 
 // Milliseconds from `base` to `t`.
-long long MsAfter(std::chrono::steady_clock::time_point t, std::chrono::steady_clock::time_point base) {
+long long MsAfter(std::chrono::steady_clock::time_point t,
+                  std::chrono::steady_clock::time_point base) {
   return std::chrono::duration_cast<milliseconds>(t - base).count();
 }
 
@@ -168,9 +169,9 @@ TEST_F(HelpScreenE2eTest, AnimationRunsOnTimeAndAKeyBringsBackTheMenu) {
     SCOPED_TRACE(moment.what);
     Clock::time_point last_miss = enter_sent_;
     std::string failure;
-    const auto seen = FirstSeen((*pictures)[i].screen,
-                                enter_taken_ + milliseconds(moment.until_ms + kLateSlackMs),
-                                last_miss, failure);
+    const auto seen =
+        FirstSeen((*pictures)[i].screen,
+                  enter_taken_ + milliseconds(moment.until_ms + kLateSlackMs), last_miss, failure);
     ASSERT_TRUE(seen) << "never shown; last capture:\n" << failure;
     // It showed between the last capture without it and the first with it.
     EXPECT_GE(MsAfter(*seen, enter_sent_), moment.from_ms - kEarlySlackMs)
@@ -197,7 +198,8 @@ TEST_F(HelpScreenE2eTest, CtrlCDuringTheAnimationEndsTheProgramAtOnce) {
   // the next step, writes ^C there and ends with 255.
   const Moment& moment = kMoments[1];
   const auto pictures = ExpectedAt("f1 enter", {moment.from_ms + 100});
-  const std::optional<Expected> after = ExpectedAfter("f1 enter break@" + std::to_string(moment.from_ms + 100));
+  const std::optional<Expected> after =
+      ExpectedAfter("f1 enter break@" + std::to_string(moment.from_ms + 100));
   ASSERT_TRUE(pictures);
   ASSERT_TRUE(after);
 

@@ -147,7 +147,8 @@ TEST_F(TerminalE2eTest, CtrlZStopsAndFgResumesInAnInteractiveShell) {
   ASSERT_TRUE(ShowsAfter(""));
 
   tmux_->SendKeys("C-z");
-  ASSERT_TRUE(WaitUntil([&] { return tmux_->CapturePlain().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return tmux_->CapturePlain().find("Stopped") != std::string::npos; }));
   type("stty -g > stopped");
   ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir_ / "stopped").empty(); }));
   EXPECT_EQ(ReadFile(dir_ / "stopped"), ReadFile(dir_ / "before")) << "modes while stopped";

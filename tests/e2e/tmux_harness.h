@@ -50,7 +50,8 @@ struct CommandResult {
 // Runs a shell command with a time limit, collecting its standard output.
 inline CommandResult RunCommand(const std::string& command, int timeout_s = 10) {
   CommandResult result;
-  const std::string bounded = "timeout -k 2 " + std::to_string(timeout_s) + " sh -c " + Quote(command);
+  const std::string bounded =
+      "timeout -k 2 " + std::to_string(timeout_s) + " sh -c " + Quote(command);
   FILE* pipe = popen(bounded.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
@@ -170,7 +171,8 @@ struct Expected {
 };
 
 // Reads `count` screens as kesmir_expected prints them.
-inline std::optional<std::vector<Expected>> ParseScreens(const std::string& output, std::size_t count) {
+inline std::optional<std::vector<Expected>> ParseScreens(const std::string& output,
+                                                         std::size_t count) {
   std::istringstream in(output);
   std::vector<Expected> screens(count);
   for (Expected& expected : screens) {
@@ -189,7 +191,8 @@ inline std::optional<std::vector<Expected>> ParseScreens(const std::string& outp
     }
     std::string word;
     int visible = 0;
-    if (!(in >> word >> expected.cursor.column >> expected.cursor.row >> visible) || word != "cursor")
+    if (!(in >> word >> expected.cursor.column >> expected.cursor.row >> visible) ||
+        word != "cursor")
       return std::nullopt;
     expected.cursor.visible = visible != 0;
     in.ignore(1);  // the line's end
@@ -253,9 +256,13 @@ inline ::testing::AssertionResult SamePicture(const std::vector<std::vector<Show
       const ShownCell& got = line[column - 1];
       const char32_t glyph = blank ? U' ' : kCp437ToUnicode[want.code];
       std::ostringstream what;
-      if (got.glyph != glyph) what << "glyph U+" << std::hex << unsigned(got.glyph) << " want U+" << unsigned(glyph) << " ";
-      if (got.bg != PcRgb(Background(want.attr))) what << "background " << std::hex << got.bg << " ";
-      if (!blank && got.fg != PcRgb(Foreground(want.attr))) what << "foreground " << std::hex << got.fg << " ";
+      if (got.glyph != glyph)
+        what << "glyph U+" << std::hex << unsigned(got.glyph) << " want U+" << unsigned(glyph)
+             << " ";
+      if (got.bg != PcRgb(Background(want.attr)))
+        what << "background " << std::hex << got.bg << " ";
+      if (!blank && got.fg != PcRgb(Foreground(want.attr)))
+        what << "foreground " << std::hex << got.fg << " ";
       if (!blank && got.blink != Blinks(want.attr)) what << "blink ";
       if (!what.str().empty()) fail(column, row, what.str());
     }
@@ -275,9 +282,8 @@ class Tmux {
  public:
   Tmux(const std::filesystem::path& dir, int columns, int rows, const std::string& command)
       : socket_((dir / "tmux.socket").string()) {
-    const CommandResult started =
-        Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-            Quote(command));
+    const CommandResult started = Run("new-session -d -x " + std::to_string(columns) + " -y " +
+                                      std::to_string(rows) + " " + Quote(command));
     ok_ = started.status == 0;
   }
   ~Tmux() {
@@ -290,8 +296,9 @@ class Tmux {
   bool ok() const { return ok_; }
 
   CommandResult Run(const std::string& arguments, int timeout_s = 10) const {
-    return RunCommand("LANG=C.UTF-8 tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>&1",
-                      timeout_s);
+    return RunCommand(
+        "LANG=C.UTF-8 tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>&1",
+        timeout_s);
   }
 
   // Keys in tmux's names (Down, C-c, Enter) or, literal, as text.
@@ -362,7 +369,8 @@ inline long CpuTicks(int pid) {
 
 // The terminal the program is told it runs on: tmux with 24-bit colour, so
 // that tmux keeps the exact colours it is sent.
-constexpr const char* kEnvironment = "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
+constexpr const char* kEnvironment =
+    "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
 
 // A fixture that runs the program in a private tmux server, in a scratch
 // directory of its own; both go at the end of the test.
@@ -371,7 +379,8 @@ class ProgramInTmux : public ::testing::Test {
   using Clock = std::chrono::steady_clock;
 
   void SetUp() override {
-    if (RunCommand("command -v tmux >/dev/null").status != 0) GTEST_SKIP() << "tmux is not installed";
+    if (RunCommand("command -v tmux >/dev/null").status != 0)
+      GTEST_SKIP() << "tmux is not installed";
     pid_ = 0;
     char pattern[] = "/tmp/kesmir-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -407,7 +416,8 @@ class ProgramInTmux : public ::testing::Test {
   // keys are still being taken, does not count).
   ::testing::AssertionResult ShowsAfter(const std::string& keys, int first = 1, int last = kRows) {
     const std::optional<Expected> expected = ExpectedAfter(keys);
-    if (!expected) return ::testing::AssertionFailure() << "no expected screen for '" << keys << "'";
+    if (!expected)
+      return ::testing::AssertionFailure() << "no expected screen for '" << keys << "'";
     return Shows(expected->screen, first, last);
   }
 
@@ -419,7 +429,8 @@ class ProgramInTmux : public ::testing::Test {
       if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), "kesmir");
       if (pid_ != 0 && !WaitingForKey(pid_)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      return (pid_ == 0 || WaitingForKey(pid_)) && bool(SamePicture(tmux_->Cells(), screen, first, last));
+      return (pid_ == 0 || WaitingForKey(pid_)) &&
+             bool(SamePicture(tmux_->Cells(), screen, first, last));
     };
     WaitUntil(settled, 10000);
     return SamePicture(tmux_->Cells(), screen, first, last);

@@ -28,14 +28,13 @@ inline Screen BlankScreen(std::uint8_t attr = 7) {
 }
 
 // Writes codes into an expected screen from (column, row) along the row.
-inline void Paint(Screen& screen, int column, int row, std::string_view codes,
-                  std::uint8_t attr) {
+inline void Paint(Screen& screen, int column, int row, std::string_view codes, std::uint8_t attr) {
   for (char c : codes) screen.at(column++, row) = Cell{static_cast<std::uint8_t>(c), attr};
 }
 
 // Fills columns first..last of rows top..bottom with one code.
-inline void PaintBlock(Screen& screen, int first, int last, int top, int bottom,
-                       std::uint8_t code, std::uint8_t attr) {
+inline void PaintBlock(Screen& screen, int first, int last, int top, int bottom, std::uint8_t code,
+                       std::uint8_t attr) {
   for (int row = top; row <= bottom; ++row)
     for (int column = first; column <= last; ++column) screen.at(column, row) = Cell{code, attr};
 }
@@ -49,8 +48,8 @@ inline constexpr BoxGlyphs kRuleBox{214, 196, 183, 186, 211, 189};    // ╓─�
 
 // Draws a box whose corners stand at (left, top) and (right, bottom): the
 // edges along rows top and bottom, the sides on the rows between.
-inline void PaintBox(Screen& screen, int left, int top, int right, int bottom,
-                     const BoxGlyphs& g, std::uint8_t attr) {
+inline void PaintBox(Screen& screen, int left, int top, int right, int bottom, const BoxGlyphs& g,
+                     std::uint8_t attr) {
   PaintBlock(screen, left + 1, right - 1, top, top, g.horizontal, attr);
   PaintBlock(screen, left + 1, right - 1, bottom, bottom, g.horizontal, attr);
   for (int row = top + 1; row < bottom; ++row) {

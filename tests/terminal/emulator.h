@@ -113,10 +113,9 @@ struct Rgb {
   int r, g, b;
 };
 inline constexpr Rgb kPcRgb[16] = {
-    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 // The ANSI number of each of the eight PC colours.
 inline constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -190,16 +189,14 @@ inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode)
     static constexpr struct {
       char32_t from, to;
     } kLines[] = {
-        {0x2551, 0x2502}, {0x2502, 0x2502}, {0x2550, 0x2500}, {0x2500, 0x2500},
-        {0x2554, 0x250C}, {0x2552, 0x250C}, {0x2553, 0x250C}, {0x250C, 0x250C},
-        {0x2557, 0x2510}, {0x2555, 0x2510}, {0x2556, 0x2510}, {0x2510, 0x2510},
-        {0x255A, 0x2514}, {0x2558, 0x2514}, {0x2559, 0x2514}, {0x2514, 0x2514},
-        {0x255D, 0x2518}, {0x255B, 0x2518}, {0x255C, 0x2518}, {0x2518, 0x2518},
-        {0x2560, 0x251C}, {0x255E, 0x251C}, {0x255F, 0x251C}, {0x251C, 0x251C},
-        {0x2563, 0x2524}, {0x2561, 0x2524}, {0x2562, 0x2524}, {0x2524, 0x2524},
-        {0x2566, 0x252C}, {0x2564, 0x252C}, {0x2565, 0x252C}, {0x252C, 0x252C},
-        {0x2569, 0x2534}, {0x2567, 0x2534}, {0x2568, 0x2534}, {0x2534, 0x2534},
-        {0x256C, 0x253C}, {0x256A, 0x253C}, {0x256B, 0x253C}, {0x253C, 0x253C},
+        {0x2551, 0x2502}, {0x2502, 0x2502}, {0x2550, 0x2500}, {0x2500, 0x2500}, {0x2554, 0x250C},
+        {0x2552, 0x250C}, {0x2553, 0x250C}, {0x250C, 0x250C}, {0x2557, 0x2510}, {0x2555, 0x2510},
+        {0x2556, 0x2510}, {0x2510, 0x2510}, {0x255A, 0x2514}, {0x2558, 0x2514}, {0x2559, 0x2514},
+        {0x2514, 0x2514}, {0x255D, 0x2518}, {0x255B, 0x2518}, {0x255C, 0x2518}, {0x2518, 0x2518},
+        {0x2560, 0x251C}, {0x255E, 0x251C}, {0x255F, 0x251C}, {0x251C, 0x251C}, {0x2563, 0x2524},
+        {0x2561, 0x2524}, {0x2562, 0x2524}, {0x2524, 0x2524}, {0x2566, 0x252C}, {0x2564, 0x252C},
+        {0x2565, 0x252C}, {0x252C, 0x252C}, {0x2569, 0x2534}, {0x2567, 0x2534}, {0x2568, 0x2534},
+        {0x2534, 0x2534}, {0x256C, 0x253C}, {0x256A, 0x253C}, {0x256B, 0x253C}, {0x253C, 0x253C},
         {0x2591, 0x2592}, {0x2592, 0x2592}, {0x2593, 0x2592},
     };
     for (const auto& line : kLines)
@@ -207,7 +204,7 @@ inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode)
     if (shown >= 0x80) {
       // A few symbols of the set: diamond, degree, plus-minus, <= and >=
       // (upright or slanted), pi, pound, centred dot.
-      static constexpr char32_t kSymbols[] = {0x25C6, 0xB0,   0xB1, 0x2264, 0x2265,
+      static constexpr char32_t kSymbols[] = {0x25C6, 0xB0,   0xB1,  0x2264, 0x2265,
                                               0x2A7D, 0x2A7E, 0x3C0, 0xA3,   0xB7};
       for (char32_t s : kSymbols)
         if (shown == s) return true;
@@ -252,7 +249,8 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
              << int(want.code);
         fail(column, row, what.str());
       }
-      const std::string bg = CheckColour(got.bg, false, Background(want.attr), false, profile.colors);
+      const std::string bg =
+          CheckColour(got.bg, false, Background(want.attr), false, profile.colors);
       if (!bg.empty()) fail(column, row, "background: " + bg);
       if (blank) continue;
       const std::string fg =

@@ -31,28 +31,27 @@ TEST_P(TextRoutineTest, GivesTheExpectedCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRoutineTest,
-    ::testing::Values(
-        TextCase{"pad_longer_unchanged", PadRight("abc", 2), "abc"},
-        TextCase{"pad_empty_to_3", PadRight("", 3), "   "},
-        TextCase{"pad_width0", PadRight("ab", 0), "ab"},
-        TextCase{"pad_keeps_code0", PadRight(Text(1, '\0'), 3), Text("\0  ", 3)},
-        TextCase{"center_2_in_7", CenterText("ab", 7), "  ab   "},
-        TextCase{"center_longer_whole", CenterText("abcdefgh", 5), "abcdefgh"},
-        TextCase{"center_exact", CenterText("abcde", 5), "abcde"},
-        TextCase{"center_16_in_78", CenterText(Text(16, 'x'), 78),
-                 Text(31, ' ') + Text(16, 'x') + Text(31, ' ')},
-        TextCase{"center_15_in_78", CenterText(Text(15, 'x'), 78),
-                 Text(31, ' ') + Text(15, 'x') + Text(32, ' ')},
-        TextCase{"center_empty_in_4", CenterText("", 4), "    "},
-        TextCase{"blank_run_0", BlankRun(0), Text(1, '\0')},
-        TextCase{"blank_run_negative", BlankRun(-5), Text(1, '\0')},
-        TextCase{"blank_run_1", BlankRun(1), Text(1, '\0')},
-        TextCase{"blank_run_78", BlankRun(78), Text(78, '\0')},
-        TextCase{"blank_run_255", BlankRun(255), Text(255, '\0')},
-        TextCase{"blank_run_above_capacity", BlankRun(1000), Text(255, '\0')},
-        TextCase{"edge_78", HorizontalEdge(78, 205), Text(78, '\xCD')},
-        TextCase{"edge_0", HorizontalEdge(0, 205), ""},
-        TextCase{"edge_negative", HorizontalEdge(-3, 205), ""}),
+    ::testing::Values(TextCase{"pad_longer_unchanged", PadRight("abc", 2), "abc"},
+                      TextCase{"pad_empty_to_3", PadRight("", 3), "   "},
+                      TextCase{"pad_width0", PadRight("ab", 0), "ab"},
+                      TextCase{"pad_keeps_code0", PadRight(Text(1, '\0'), 3), Text("\0  ", 3)},
+                      TextCase{"center_2_in_7", CenterText("ab", 7), "  ab   "},
+                      TextCase{"center_longer_whole", CenterText("abcdefgh", 5), "abcdefgh"},
+                      TextCase{"center_exact", CenterText("abcde", 5), "abcde"},
+                      TextCase{"center_16_in_78", CenterText(Text(16, 'x'), 78),
+                               Text(31, ' ') + Text(16, 'x') + Text(31, ' ')},
+                      TextCase{"center_15_in_78", CenterText(Text(15, 'x'), 78),
+                               Text(31, ' ') + Text(15, 'x') + Text(32, ' ')},
+                      TextCase{"center_empty_in_4", CenterText("", 4), "    "},
+                      TextCase{"blank_run_0", BlankRun(0), Text(1, '\0')},
+                      TextCase{"blank_run_negative", BlankRun(-5), Text(1, '\0')},
+                      TextCase{"blank_run_1", BlankRun(1), Text(1, '\0')},
+                      TextCase{"blank_run_78", BlankRun(78), Text(78, '\0')},
+                      TextCase{"blank_run_255", BlankRun(255), Text(255, '\0')},
+                      TextCase{"blank_run_above_capacity", BlankRun(1000), Text(255, '\0')},
+                      TextCase{"edge_78", HorizontalEdge(78, 205), Text(78, '\xCD')},
+                      TextCase{"edge_0", HorizontalEdge(0, 205), ""},
+                      TextCase{"edge_negative", HorizontalEdge(-3, 205), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Drawing ----
@@ -70,7 +69,7 @@ TEST_F(ToolkitTest, SetColorsRewritesEveryBitOfTextAttr) {
   struct Case {
     std::uint8_t background, foreground, attr;
   };
-  const Case cases[] = {{7, 1, 113}, {15, 1, 113}, {1, 15, 31},    {0, 0, 0},
+  const Case cases[] = {{7, 1, 113},      {15, 1, 113},     {1, 15, 31}, {0, 0, 0},
                         {117, 122, 0xDA}, {122, 117, 0xA5}, {1, 7, 0x17}};
   for (const Case& c : cases) {
     toolkit.SetColors(4, 30);  // something else first: blink on, red background

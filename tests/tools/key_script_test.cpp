@@ -61,11 +61,16 @@ TEST(KeyScriptTest, TimesAreNeverEarlierThanTheKeyBefore) {
 
 TEST(KeyScriptTest, AWordItCannotReadIsNamedInTheError) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Down Dwon", "\"Dwon\""},       {"F13", "\"F13\""},
-      {"hello", "\"hello\""},          {"Down*0", "Down*0"},
-      {"Down*x", "Down*x"},            {"Down*", "Down*"},
-      {"Down*1000000", "Down*1000000"}, {"q@-5", "q@-5"},
-      {"q@", "q@"},                    {"q@1.5", "q@1.5"},
+      {"Down Dwon", "\"Dwon\""},
+      {"F13", "\"F13\""},
+      {"hello", "\"hello\""},
+      {"Down*0", "Down*0"},
+      {"Down*x", "Down*x"},
+      {"Down*", "Down*"},
+      {"Down*1000000", "Down*1000000"},
+      {"q@-5", "q@-5"},
+      {"q@", "q@"},
+      {"q@1.5", "q@1.5"},
       {"q@99999999999999999999", "q@99999999999999999999"},
   };
   for (const auto& [text, named] : cases) {

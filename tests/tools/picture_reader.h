@@ -45,8 +45,12 @@ inline std::u32string DecodeText(const std::string& text) {
     if (text[i] == '&') {
       const std::size_t end = text.find(';', i);
       const std::string name = text.substr(i + 1, end - i - 1);
-      plain += name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">"
-             : name == "quot" ? "\"" : name == "apos" ? "'" : "?";
+      plain += name == "amp"    ? "&"
+               : name == "lt"   ? "<"
+               : name == "gt"   ? ">"
+               : name == "quot" ? "\""
+               : name == "apos" ? "'"
+                                : "?";
       i = end + 1;
     } else {
       plain += text[i++];

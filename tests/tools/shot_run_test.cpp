@@ -55,7 +55,7 @@ TEST(ShotRunTest, KeysReachTheProgramInOrderAndItsEndIsKept) {
       {"", kExitInputClosed, 1, 8},
       {"Down*9", kExitInputClosed, 10, 9},  // round the eight lines and one more
       {"Up", kExitInputClosed, 2, 15},
-      {"Down q", 0, 2, 0},                  // quitting leaves no highlight
+      {"Down q", 0, 2, 0},                 // quitting leaves no highlight
       {"Down Break@1", kExitBreak, 2, 9},  // Ctrl-Break at the second wait
   };
   for (const Case& c : cases) {
@@ -101,9 +101,8 @@ TEST(ShotRunTest, APictureShowsFromItsTimeUntilTheNext) {
     int frame;  // -1: none
   };
   const Case cases[] = {
-      {0, 2},     // of two frames at one moment the later is what shows
-      {399, 2},   {400, 3},  {401, 3}, {799, 3}, {800, 4},
-      {1700, 5},  {99999, 5},  // the last stays
+      {0, 2},  // of two frames at one moment the later is what shows
+      {399, 2}, {400, 3}, {401, 3}, {799, 3}, {800, 4}, {1700, 5}, {99999, 5},  // the last stays
       {-1, -1},
   };
   for (const Case& c : cases) {

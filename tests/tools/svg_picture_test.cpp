@@ -57,7 +57,8 @@ struct Raster {
         while (!stack.empty()) {
           const auto [cx, cy] = stack.back();
           stack.pop_back();
-          for (const auto& [nx, ny] : {std::pair{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}}) {
+          for (const auto& [nx, ny] :
+               {std::pair{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}}) {
             if (nx < 0 || ny < 0 || nx >= kCellWidth || ny >= kCellHeight) continue;
             if (lit[ny][nx] && !seen[ny][nx]) {
               seen[ny][nx] = true;
@@ -189,13 +190,12 @@ TEST(PictureTest, GlyphsAreCodePage437AndBlanksDrawNothing) {
     char32_t glyph;  // 0: a blank cell, no glyph element
   };
   const GlyphCase cases[] = {
-      {'A', U'A'},       {'<', U'<'},       {'>', U'>'},       {'&', U'&'},
-      {'"', U'"'},       {24, U'\u2191'},   {25, U'\u2193'},   {16, U'\u25BA'},
-      {22, U'\u25AC'},   {254, U'\u25A0'},  {1, U'\u263A'},    {127, U'\u2302'},
-      {201, U'\u2554'},  {196, U'\u2500'},  {186, U'\u2551'},  {176, U'\u2591'},
-      {177, U'\u2592'},  {178, U'\u2593'},  {219, U'\u2588'},  {220, U'\u2584'},
-      {221, U'\u258C'},  {222, U'\u2590'},  {223, U'\u2580'},  {0, 0},
-      {32, 0},           {255, 0},
+      {'A', U'A'},      {'<', U'<'},      {'>', U'>'},      {'&', U'&'},      {'"', U'"'},
+      {24, U'\u2191'},  {25, U'\u2193'},  {16, U'\u25BA'},  {22, U'\u25AC'},  {254, U'\u25A0'},
+      {1, U'\u263A'},   {127, U'\u2302'}, {201, U'\u2554'}, {196, U'\u2500'}, {186, U'\u2551'},
+      {176, U'\u2591'}, {177, U'\u2592'}, {178, U'\u2593'}, {219, U'\u2588'}, {220, U'\u2584'},
+      {221, U'\u258C'}, {222, U'\u2590'}, {223, U'\u2580'}, {0, 0},           {32, 0},
+      {255, 0},
   };
   Screen screen = BlankScreen(0x1F);
   int column = 1;

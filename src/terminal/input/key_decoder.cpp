@@ -170,36 +170,80 @@ Key AltOf(std::uint8_t b) {
   if (b >= 'A' && b <= 'Z') return Ex(kAltLetter[b - 'A']);
   if (b >= '1' && b <= '9') return Ex(static_cast<std::uint8_t>(120 + (b - '1')));
   switch (b) {
-    case '0': case ')': return Ex(129);
-    case '!': return Ex(120);
-    case '@': return Ex(121);
-    case '#': return Ex(122);
-    case '$': return Ex(123);
-    case '%': return Ex(124);
-    case '^': return Ex(125);
-    case '&': return Ex(126);
-    case '*': return Ex(127);
-    case '(': return Ex(128);
-    case '-': case '_': return Ex(130);
-    case '=': case '+': return Ex(131);
-    case '[': case '{': return Ex(26);
-    case ']': case '}': return Ex(27);
-    case ';': case ':': return Ex(39);
-    case '\'': case '"': return Ex(40);
-    case '`': case '~': return Ex(41);
-    case '\\': case '|': return Ex(43);
-    case ',': case '<': return Ex(51);
-    case '.': case '>': return Ex(52);
-    case '/': case '?': return Ex(53);
-    case ' ': return Ch(32);
-    case 0x7F: case 0x08: return Ex(14);
-    case 0x0D: case 0x0A: return Ex(28);
-    case 0x09: return Ex(165);
-    case 0x1C: return Ex(43);   // Ctrl+backslash
-    case 0x1D: return Ex(27);   // Ctrl+]
-    case 0x1E: return Ex(125);  // Ctrl+^ (Ctrl+6)
-    case 0x1F: return Ex(130);  // Ctrl+_ (Ctrl+-)
-    default: break;
+    case '0':
+    case ')':
+      return Ex(129);
+    case '!':
+      return Ex(120);
+    case '@':
+      return Ex(121);
+    case '#':
+      return Ex(122);
+    case '$':
+      return Ex(123);
+    case '%':
+      return Ex(124);
+    case '^':
+      return Ex(125);
+    case '&':
+      return Ex(126);
+    case '*':
+      return Ex(127);
+    case '(':
+      return Ex(128);
+    case '-':
+    case '_':
+      return Ex(130);
+    case '=':
+    case '+':
+      return Ex(131);
+    case '[':
+    case '{':
+      return Ex(26);
+    case ']':
+    case '}':
+      return Ex(27);
+    case ';':
+    case ':':
+      return Ex(39);
+    case '\'':
+    case '"':
+      return Ex(40);
+    case '`':
+    case '~':
+      return Ex(41);
+    case '\\':
+    case '|':
+      return Ex(43);
+    case ',':
+    case '<':
+      return Ex(51);
+    case '.':
+    case '>':
+      return Ex(52);
+    case '/':
+    case '?':
+      return Ex(53);
+    case ' ':
+      return Ch(32);
+    case 0x7F:
+    case 0x08:
+      return Ex(14);
+    case 0x0D:
+    case 0x0A:
+      return Ex(28);
+    case 0x09:
+      return Ex(165);
+    case 0x1C:
+      return Ex(43);  // Ctrl+backslash
+    case 0x1D:
+      return Ex(27);  // Ctrl+]
+    case 0x1E:
+      return Ex(125);  // Ctrl+^ (Ctrl+6)
+    case 0x1F:
+      return Ex(130);  // Ctrl+_ (Ctrl+-)
+    default:
+      break;
   }
   // Ctrl+Alt+letter: Alt outranks Ctrl. NUL and Ctrl-C are not here.
   if (b >= 0x01 && b <= 0x1A && b != 0x03) return Ex(kAltLetter[b - 1]);
@@ -209,10 +253,16 @@ Key AltOf(std::uint8_t b) {
 // The code of a byte below 0x80 read on its own (not ESC, not Ctrl-C).
 Key PlainOf(std::uint8_t b) {
   switch (b) {
-    case 0x00: return Ex(3);
-    case 0x0D: case 0x0A: return Ch(13);
-    case 0x7F: case 0x08: return Ch(8);
-    default: return Ch(b);
+    case 0x00:
+      return Ex(3);
+    case 0x0D:
+    case 0x0A:
+      return Ch(13);
+    case 0x7F:
+    case 0x08:
+      return Ch(8);
+    default:
+      return Ch(b);
   }
 }
 
@@ -237,61 +287,126 @@ std::optional<unsigned> ModsOf(int m) {
 // The key of CSI n ~ (and of n with the rxvt $ ^ @ finals).
 KeyName TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return {&kHome};
-    case 2: return {&kIns};
-    case 3: return {&kDel};
-    case 4: case 8: return {&kEnd};
-    case 5: return {&kPgUp};
-    case 6: return {&kPgDn};
-    case 11: case 12: case 13: case 14: case 15: return {&kF[n - 11]};
-    case 17: case 18: case 19: case 20: case 21: return {&kF[n - 12]};
-    case 23: return {&kF[10]};
-    case 24: return {&kF[11]};
-    case 25: case 26: return {&kF[n - 23], kShift};  // Shift+F3, F4
-    case 28: case 29: return {&kF[n - 24], kShift};  // Shift+F5, F6
-    case 31: case 32: case 33: case 34: return {&kF[n - 25], kShift};  // Shift+F7..F10
-    default: return {};  // 200 and 201 (paste markers) among them
+    case 1:
+    case 7:
+      return {&kHome};
+    case 2:
+      return {&kIns};
+    case 3:
+      return {&kDel};
+    case 4:
+    case 8:
+      return {&kEnd};
+    case 5:
+      return {&kPgUp};
+    case 6:
+      return {&kPgDn};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return {&kF[n - 11]};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return {&kF[n - 12]};
+    case 23:
+      return {&kF[10]};
+    case 24:
+      return {&kF[11]};
+    case 25:
+    case 26:
+      return {&kF[n - 23], kShift};  // Shift+F3, F4
+    case 28:
+    case 29:
+      return {&kF[n - 24], kShift};  // Shift+F5, F6
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return {&kF[n - 25], kShift};  // Shift+F7..F10
+    default:
+      return {};  // 200 and 201 (paste markers) among them
   }
 }
 
 // The key of a letter final after CSI.
 KeyName CsiLetterKey(std::uint8_t f) {
   switch (f) {
-    case 'A': return {&kUp};
-    case 'B': return {&kDown};
-    case 'C': return {&kRight};
-    case 'D': return {&kLeft};
-    case 'H': return {&kHome};
-    case 'F': return {&kEnd};
-    case 'E': case 'G': return {&kKeypad5};
-    case 'P': case 'Q': case 'R': case 'S': return {&kF[f - 'P']};
-    case 'Z': return {&kTab, kShift};
-    case 'a': return {&kUp, kShift};
-    case 'b': return {&kDown, kShift};
-    case 'c': return {&kRight, kShift};
-    case 'd': return {&kLeft, kShift};
-    default: return {};
+    case 'A':
+      return {&kUp};
+    case 'B':
+      return {&kDown};
+    case 'C':
+      return {&kRight};
+    case 'D':
+      return {&kLeft};
+    case 'H':
+      return {&kHome};
+    case 'F':
+      return {&kEnd};
+    case 'E':
+    case 'G':
+      return {&kKeypad5};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return {&kF[f - 'P']};
+    case 'Z':
+      return {&kTab, kShift};
+    case 'a':
+      return {&kUp, kShift};
+    case 'b':
+      return {&kDown, kShift};
+    case 'c':
+      return {&kRight, kShift};
+    case 'd':
+      return {&kLeft, kShift};
+    default:
+      return {};
   }
 }
 
 // The key of the byte after SS3.
 KeyName Ss3Key(std::uint8_t f) {
   switch (f) {
-    case 'A': return {&kUp};
-    case 'B': return {&kDown};
-    case 'C': return {&kRight};
-    case 'D': return {&kLeft};
-    case 'H': return {&kHome};
-    case 'F': return {&kEnd};
-    case 'E': return {&kKeypad5};
-    case 'P': case 'Q': case 'R': case 'S': return {&kF[f - 'P']};
-    case 'M': return {&kKeypadEnter};
-    case 'I': return {&kTab};
-    case 'a': return {&kUp, kCtrl};
-    case 'b': return {&kDown, kCtrl};
-    case 'c': return {&kRight, kCtrl};
-    case 'd': return {&kLeft, kCtrl};
-    default: break;
+    case 'A':
+      return {&kUp};
+    case 'B':
+      return {&kDown};
+    case 'C':
+      return {&kRight};
+    case 'D':
+      return {&kLeft};
+    case 'H':
+      return {&kHome};
+    case 'F':
+      return {&kEnd};
+    case 'E':
+      return {&kKeypad5};
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return {&kF[f - 'P']};
+    case 'M':
+      return {&kKeypadEnter};
+    case 'I':
+      return {&kTab};
+    case 'a':
+      return {&kUp, kCtrl};
+    case 'b':
+      return {&kDown, kCtrl};
+    case 'c':
+      return {&kRight, kCtrl};
+    case 'd':
+      return {&kLeft, kCtrl};
+    default:
+      break;
   }
   for (const KeypadKey& k : kKeypad) {
     if (k.final_byte == f) return {&k.columns};
@@ -461,12 +576,24 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<InputEvent>& out) {
     Settle(out);
   }
   switch (state_) {
-    case State::kGround: StepGround(byte, out); return;
-    case State::kEsc: StepEsc(byte, out); return;
-    case State::kCsi: StepCsi(byte, out); return;
-    case State::kSs3: StepSs3(byte, out); return;
-    case State::kString: StepString(byte, out); return;
-    case State::kUtf8: StepUtf8(byte, out); return;
+    case State::kGround:
+      StepGround(byte, out);
+      return;
+    case State::kEsc:
+      StepEsc(byte, out);
+      return;
+    case State::kCsi:
+      StepCsi(byte, out);
+      return;
+    case State::kSs3:
+      StepSs3(byte, out);
+      return;
+    case State::kString:
+      StepString(byte, out);
+      return;
+    case State::kUtf8:
+      StepUtf8(byte, out);
+      return;
     case State::kCsiLinux:
       if (byte >= 0x20 && byte <= 0x7E) {
         if (byte >= 'A' && byte <= 'E') {
@@ -545,9 +672,17 @@ void KeyDecoder::StepUtf8(std::uint8_t b, std::vector<InputEvent>& out) {
 
 void KeyDecoder::CodePoint(char32_t cp, std::vector<InputEvent>& out) {
   switch (cp) {
-    case 0x9B: EnterSequence(State::kCsi, false, true); return;
-    case 0x8F: EnterSequence(State::kSs3, false, true); return;
-    case 0x90: case 0x98: case 0x9D: case 0x9E: case 0x9F:
+    case 0x9B:
+      EnterSequence(State::kCsi, false, true);
+      return;
+    case 0x8F:
+      EnterSequence(State::kSs3, false, true);
+      return;
+    case 0x90:
+    case 0x98:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
       state_ = State::kString;
       return;
     default:

@@ -86,9 +86,9 @@ class KeyDecoder {
   std::array<std::uint8_t, kMaxSequenceBytes> seq_{};
   std::size_t seq_len_ = 0;  // bytes after the introducer, kept or not
   int mouse_left_ = 0;
-  std::uint8_t intro_ = 0;     // the byte after ESC that opened a string
-  bool string_esc_ = false;    // the string's last byte was ESC
-  bool string_c2_ = false;     // the string's last byte was 0xC2
+  std::uint8_t intro_ = 0;   // the byte after ESC that opened a string
+  bool string_esc_ = false;  // the string's last byte was ESC
+  bool string_c2_ = false;   // the string's last byte was 0xC2
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
   std::uint8_t utf8_low_ = 0x80;

@@ -50,27 +50,81 @@ int Nearest256(Rgb c) {
 // single ones; the three shades become the checkerboard.
 char DecLine(std::uint8_t code) {
   switch (code) {
-    case 179: case 186: return 'x';
-    case 196: case 205: return 'q';
-    case 218: case 201: case 213: case 214: return 'l';
-    case 191: case 187: case 184: case 183: return 'k';
-    case 192: case 200: case 212: case 211: return 'm';
-    case 217: case 188: case 190: case 189: return 'j';
-    case 195: case 204: case 198: case 199: return 't';
-    case 180: case 185: case 181: case 182: return 'u';
-    case 194: case 203: case 209: case 210: return 'w';
-    case 193: case 202: case 207: case 208: return 'v';
-    case 197: case 206: case 215: case 216: return 'n';
-    case 176: case 177: case 178: return 'a';
-    case 4: return '`';
-    case 248: return 'f';
-    case 241: return 'g';
-    case 243: return 'y';
-    case 242: return 'z';
-    case 227: return '{';
-    case 156: return '}';
-    case 249: case 250: case 7: return '~';
-    default: return 0;
+    case 179:
+    case 186:
+      return 'x';
+    case 196:
+    case 205:
+      return 'q';
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return 'l';
+    case 191:
+    case 187:
+    case 184:
+    case 183:
+      return 'k';
+    case 192:
+    case 200:
+    case 212:
+    case 211:
+      return 'm';
+    case 217:
+    case 188:
+    case 190:
+    case 189:
+      return 'j';
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return 't';
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return 'u';
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return 'w';
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return 'v';
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return 'n';
+    case 176:
+    case 177:
+    case 178:
+      return 'a';
+    case 4:
+      return '`';
+    case 248:
+      return 'f';
+    case 241:
+      return 'g';
+    case 243:
+      return 'y';
+    case 242:
+      return 'z';
+    case 227:
+      return '{';
+    case 156:
+      return '}';
+    case 249:
+    case 250:
+    case 7:
+      return '~';
+    default:
+      return 0;
   }
 }
 
@@ -82,10 +136,10 @@ char DecGlyphOf(char32_t u) {
     char32_t unicode;
     char dec;
   } kSet[] = {
-      {0x25C6, '`'}, {0x2592, 'a'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2518, 'j'}, {0x2510, 'k'},
-      {0x250C, 'l'}, {0x2514, 'm'}, {0x253C, 'n'}, {0x2500, 'q'}, {0x251C, 't'}, {0x2524, 'u'},
-      {0x2534, 'v'}, {0x252C, 'w'}, {0x2502, 'x'}, {0x03C0, '{'},
-      {0x2260, '|'}, {0x00A3, '}'}, {0x00B7, '~'},
+      {0x25C6, '`'}, {0x2592, 'a'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2518, 'j'},
+      {0x2510, 'k'}, {0x250C, 'l'}, {0x2514, 'm'}, {0x253C, 'n'}, {0x2500, 'q'},
+      {0x251C, 't'}, {0x2524, 'u'}, {0x2534, 'v'}, {0x252C, 'w'}, {0x2502, 'x'},
+      {0x03C0, '{'}, {0x2260, '|'}, {0x00A3, '}'}, {0x00B7, '~'},
   };
   for (const auto& entry : kSet)
     if (entry.unicode == u) return entry.dec;
@@ -98,27 +152,55 @@ char AsciiStandIn(std::uint8_t code) {
   if (code >= 32 && code < 127) return static_cast<char>(code);
   // Lines and frames.
   switch (code) {
-    case 179: case 186: case 244: case 245: return '|';
-    case 196: return '-';
-    case 205: return '=';
-    case 176: return '.';
-    case 177: return ':';
-    case 178: case 219: case 220: case 221: case 222: case 223: case 254: return '#';
-    case 24: case 30: case 127: return '^';
-    case 25: case 31: return 'v';
-    case 26: case 16: return '>';
-    case 27: case 17: return '<';
-    case 18: return '|';
-    case 29: return '-';
-    default: break;
+    case 179:
+    case 186:
+    case 244:
+    case 245:
+      return '|';
+    case 196:
+      return '-';
+    case 205:
+      return '=';
+    case 176:
+      return '.';
+    case 177:
+      return ':';
+    case 178:
+    case 219:
+    case 220:
+    case 221:
+    case 222:
+    case 223:
+    case 254:
+      return '#';
+    case 24:
+    case 30:
+    case 127:
+      return '^';
+    case 25:
+    case 31:
+      return 'v';
+    case 26:
+    case 16:
+      return '>';
+    case 27:
+    case 17:
+      return '<';
+    case 18:
+      return '|';
+    case 29:
+      return '-';
+    default:
+      break;
   }
   if (code >= 180 && code <= 218) return '+';
   // Letters with marks and other symbols: their nearest plain character.
   static constexpr char kHigh[] =
       "CueaaaaceeeiiiAA"  // 128-143
       "EaAooouuyOUcLYPf"  // 144-159
-      "aiounNao?--?" "?!<>"  // 160-175
-      "aBGpSsutFOOd8fen"  // 224-239
+      "aiounNao?--?"
+      "?!<>"               // 160-175
+      "aBGpSsutFOOd8fen"   // 224-239
       "=+><||/~o..vn2# ";  // 240-255
   if (code >= 128 && code < 176) return kHigh[code - 128];
   if (code >= 224) return kHigh[48 + code - 224];
@@ -202,7 +284,8 @@ void Renderer::BuildTables() {
     switch (profile_.colors) {
       case ColorMode::kTrueColor: {
         const Rgb c = kPcPalette[pc];
-        std::string rgb = std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+        std::string rgb =
+            std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
         fg = "38;2;" + rgb;
         bg = "48;2;" + rgb;
         break;
@@ -229,9 +312,12 @@ void Renderer::BuildTables() {
 
 int Renderer::visible_rows() const {
   switch (layout_) {
-    case Layout::kWhole: return kRows;
-    case Layout::kTopRows: return kRows - 1;
-    case Layout::kNotice: return 0;
+    case Layout::kWhole:
+      return kRows;
+    case Layout::kTopRows:
+      return kRows - 1;
+    case Layout::kNotice:
+      return 0;
   }
   return 0;
 }
@@ -297,8 +383,8 @@ void Renderer::Repaint(std::string& out) {
 
 std::array<std::string, 2> Renderer::NoticeLines(int columns, int rows) {
   const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
-  const std::string need = "kesmir needs " + std::to_string(kNeedColumns) + "x" +
-                           std::to_string(kNeedRows);
+  const std::string need =
+      "kesmir needs " + std::to_string(kNeedColumns) + "x" + std::to_string(kNeedRows);
   std::array<std::string, 2> lines;
   const std::string one = "Terminal " + size + " is too small: " + need;
   if (columns >= static_cast<int>(one.size())) {
@@ -455,7 +541,14 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
 
   enum class Way { kCup, kCr, kCha, kForward, kGap, kBack, kBackspaces, kNewlines, kVertical };
   enum class Vertical { kCsi, kLineFeeds, kReverseIndex } vertical = Vertical::kCsi;
-  enum class Horizontal { kNone, kCr, kCha, kForward, kBack, kBackspaces } horizontal = Horizontal::kNone;
+  enum class Horizontal {
+    kNone,
+    kCr,
+    kCha,
+    kForward,
+    kBack,
+    kBackspaces
+  } horizontal = Horizontal::kNone;
   int vertical_cost = 0, horizontal_cost = 0;
   Way way = Way::kCup;
   int cost = 3 + (column == 1 ? (row == 1 ? 0 : Digits(row)) : Digits(row) + 1 + Digits(column));
@@ -562,11 +655,20 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
           break;
       }
       switch (horizontal) {
-        case Horizontal::kNone: break;
-        case Horizontal::kCr: out += '\r'; break;
-        case Horizontal::kCha: AppendCsi(out, column, 'G'); break;
-        case Horizontal::kForward: AppendCsi(out, column - cursor_column_, 'C'); break;
-        case Horizontal::kBack: AppendCsi(out, cursor_column_ - column, 'D'); break;
+        case Horizontal::kNone:
+          break;
+        case Horizontal::kCr:
+          out += '\r';
+          break;
+        case Horizontal::kCha:
+          AppendCsi(out, column, 'G');
+          break;
+        case Horizontal::kForward:
+          AppendCsi(out, column - cursor_column_, 'C');
+          break;
+        case Horizontal::kBack:
+          AppendCsi(out, cursor_column_ - column, 'D');
+          break;
         case Horizontal::kBackspaces:
           out.append(static_cast<std::size_t>(cursor_column_ - column), '\b');
           break;
@@ -585,8 +687,7 @@ void Renderer::WriteRun(Look look, int column, int count, int row, std::string& 
   const Glyph& g = glyphs_[look >> 8];
   const int plain = g.size * count;
   // Repeating is kept to one-byte glyphs: tmux, for one, repeats no others.
-  const int repeated =
-      profile_.rep && g.size == 1 && count > 1 ? 1 + CsiCost(count - 1) : kNoWay;
+  const int repeated = profile_.rep && g.size == 1 && count > 1 ? 1 + CsiCost(count - 1) : kNoWay;
   if (repeated < plain) {
     PutGlyph(g, out);
     AppendCsi(out, count - 1, 'b');
@@ -811,7 +912,8 @@ void Renderer::DrawGrouped(const Look* want, std::string& out) {
           while (stretch < kColumns && free(base + stretch)) ++stretch;
           if (stretch == kColumns || !mine(base + stretch)) break;
           const Look before = looks[scan - 1];
-          const Look fill = IsBlank(before) ? before : static_cast<Look>((before & 0xFF00) | (pen & 0xFF));
+          const Look fill =
+              IsBlank(before) ? before : static_cast<Look>((before & 0xFF00) | (pen & 0xFF));
           const Glyph& glyph = glyphs_[fill >> 8];
           const int length = stretch - scan;
           const bool repeats = profile_.rep && glyph.size == 1 && looks[scan - 1] == fill;
@@ -863,7 +965,8 @@ void Renderer::DrawChanges(const Look* want, std::string& out) {
     LoadState(start);
     attempt.clear();
     if (clear) {
-      const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+      const int bg =
+          static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
       ClearIn(static_cast<Look>((32 << 8) | (bg << 4)), attempt);
     }
     if (grouped) {
@@ -884,7 +987,8 @@ void Renderer::DrawChanges(const Look* want, std::string& out) {
   // Erasing the whole screen takes the current background only where the
   // terminal is the picture's size, so nothing right or below it changes.
   const bool can_clear = profile_.erase && columns_ == kColumns && rows_ == visible_rows();
-  if (can_clear && changed >= kColumns && *std::max_element(blanks.begin(), blanks.end()) >= kColumns) {
+  if (can_clear && changed >= kColumns &&
+      *std::max_element(blanks.begin(), blanks.end()) >= kColumns) {
     if (rows) consider(true, false);
     if (grouped) consider(true, true);
   }

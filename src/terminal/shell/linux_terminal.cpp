@@ -156,10 +156,9 @@ LinuxTerminal::LinuxTerminal(const Options& options, const TerminalProfile& prof
   // a shell without job control) stays ignored.
   for (std::size_t i = 0; i < std::size(kNoticed); ++i) {
     sigaction(kNoticed[i], nullptr, &g_old_noticed[i]);
-    if (g_old_noticed[i].sa_handler == SIG_IGN &&
-        (kNoticed[i] == SIGINT || kNoticed[i] == SIGTSTP))
+    if (g_old_noticed[i].sa_handler == SIG_IGN && (kNoticed[i] == SIGINT || kNoticed[i] == SIGTSTP))
       continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnNoticed;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -168,7 +167,7 @@ LinuxTerminal::LinuxTerminal(const Options& options, const TerminalProfile& prof
   for (std::size_t i = 0; i < std::size(kEnding); ++i) {
     sigaction(kEnding[i], nullptr, &g_old_ending[i]);
     if (g_old_ending[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnEnding;
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
@@ -179,8 +178,10 @@ LinuxTerminal::LinuxTerminal(const Options& options, const TerminalProfile& prof
 
 LinuxTerminal::~LinuxTerminal() {
   Restore();
-  for (std::size_t i = 0; i < std::size(kNoticed); ++i) sigaction(kNoticed[i], &g_old_noticed[i], nullptr);
-  for (std::size_t i = 0; i < std::size(kEnding); ++i) sigaction(kEnding[i], &g_old_ending[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kNoticed); ++i)
+    sigaction(kNoticed[i], &g_old_noticed[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kEnding); ++i)
+    sigaction(kEnding[i], &g_old_ending[i], nullptr);
   stack_t off{};
   off.ss_flags = SS_DISABLE;
   sigaltstack(&off, nullptr);
@@ -285,7 +286,7 @@ void LinuxTerminal::Suspend() {
   if (!raw_) return;
   Restore();
   struct sigaction ours;
-  struct sigaction fallback{};
+  struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
   sigaction(SIGTSTP, &fallback, &ours);
@@ -397,7 +398,8 @@ void LinuxTerminal::Sleep(int ms) {
   constexpr std::int64_t kSlackNs = 100'000'000;
   const std::int64_t now = NowNs();
   const std::int64_t base =
-      schedule_running_ && now - schedule_ns_ <= kSlackNs && now >= schedule_ns_ ? schedule_ns_ : now;
+      schedule_running_ && now - schedule_ns_ <= kSlackNs && now >= schedule_ns_ ? schedule_ns_
+                                                                                 : now;
   const std::int64_t deadline = base + static_cast<std::int64_t>(ms) * 1'000'000;
   schedule_running_ = true;
   schedule_ns_ = deadline;

@@ -37,7 +37,9 @@ class LinuxTerminal : public Backend {
   // without a newline) when it cannot: not a terminal, one that cannot
   // place the cursor, another LinuxTerminal open.
   static std::unique_ptr<LinuxTerminal> Open(std::string& why_not, Options options);
-  static std::unique_ptr<LinuxTerminal> Open(std::string& why_not) { return Open(why_not, Options{}); }
+  static std::unique_ptr<LinuxTerminal> Open(std::string& why_not) {
+    return Open(why_not, Options{});
+  }
 
   // Hands the terminal back if End has not.
   ~LinuxTerminal() override;

@@ -32,7 +32,8 @@ const Mode kModes[] = {
     {"LineDrawing", {ColorMode::k16, GlyphMode::kDecGraphics, true, true, false}},
     {"Ascii", {ColorMode::k8, GlyphMode::kAscii, false, false, false}},
     {"Color256DecRunsRepErase", {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true}},
-    {"TrueColorDecRunsErase", {ColorMode::kTrueColor, GlyphMode::kUnicode, false, true, false, true}},
+    {"TrueColorDecRunsErase",
+     {ColorMode::kTrueColor, GlyphMode::kUnicode, false, true, false, true}},
     {"Unicode16DecRunsRep", {ColorMode::k16, GlyphMode::kUnicode, true, false, false, true}},
 };
 
@@ -50,14 +51,17 @@ struct Size {
 // The console's own scroll: rows 2-25 move up, row 25 becomes blanks.
 void ScrollUp(Screen& screen, std::uint8_t attr) {
   for (int row = 1; row < kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column) screen.at(column, row) = screen.at(column, row + 1);
+    for (int column = 1; column <= kColumns; ++column)
+      screen.at(column, row) = screen.at(column, row + 1);
   for (int column = 1; column <= kColumns; ++column) screen.at(column, kRows) = Cell{32, attr};
 }
 
 // One random change of the kinds the program makes: single cells, runs of
 // one glyph, texts, colour-only changes, blank runs, whole clears, scrolls.
 void Mutate(Screen& screen, std::mt19937& random) {
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   const auto attr = [&] { return static_cast<std::uint8_t>(pick(0, 255)); };
   const int column = pick(1, kColumns);
   const int row = pick(1, kRows);
@@ -66,8 +70,10 @@ void Mutate(Screen& screen, std::mt19937& random) {
       screen.at(column, row) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attr()};
       break;
     case 1: {  // a run of one glyph
-      const Cell cell{static_cast<std::uint8_t>(pick(0, 1) ? pick(176, 223) : pick(32, 126)), attr()};
-      for (int c = column; c <= std::min(kColumns, column + pick(1, 79)); ++c) screen.at(c, row) = cell;
+      const Cell cell{static_cast<std::uint8_t>(pick(0, 1) ? pick(176, 223) : pick(32, 126)),
+                      attr()};
+      for (int c = column; c <= std::min(kColumns, column + pick(1, 79)); ++c)
+        screen.at(c, row) = cell;
       break;
     }
     case 2: {  // a text
@@ -78,7 +84,8 @@ void Mutate(Screen& screen, std::mt19937& random) {
     }
     case 3: {  // colours only
       const std::uint8_t a = attr();
-      for (int c = column; c <= std::min(kColumns, column + pick(1, 20)); ++c) screen.at(c, row).attr = a;
+      for (int c = column; c <= std::min(kColumns, column + pick(1, 20)); ++c)
+        screen.at(c, row).attr = a;
       break;
     }
     case 4: {  // blanks to the end of the row
@@ -90,7 +97,8 @@ void Mutate(Screen& screen, std::mt19937& random) {
       ScrollUp(screen, attr());
       break;
     case 6:
-      if (pick(0, 5) == 0) screen.Fill(Cell{static_cast<std::uint8_t>(pick(0, 1) ? 177 : 32), attr()});
+      if (pick(0, 5) == 0)
+        screen.Fill(Cell{static_cast<std::uint8_t>(pick(0, 1) ? 177 : 32), attr()});
       break;
     case 7: {  // a frame
       const std::uint8_t a = attr();
@@ -132,16 +140,17 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RendererEmulatorTest,
-    ::testing::Combine(::testing::ValuesIn(kModes),
-                       ::testing::Values(Size{80, 25}, Size{100, 30}, Size{80, 24}),
-                       ::testing::ValuesIn(kOrders)),
-    [](const auto& info) {
-      const Size size = std::get<1>(info.param);
-      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.columns) + "x" +
-             std::to_string(size.rows) + "_" + std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, RendererEmulatorTest,
+                         ::testing::Combine(::testing::ValuesIn(kModes),
+                                            ::testing::Values(Size{80, 25}, Size{100, 30},
+                                                              Size{80, 24}),
+                                            ::testing::ValuesIn(kOrders)),
+                         [](const auto& info) {
+                           const Size size = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                                  "_" + std::get<2>(info.param).name;
+                         });
 
 // Every code next to line glyphs and shades, in both orders: a line glyph
 // after a UTF-8 glyph, text after a line glyph, repeats of each.
@@ -162,8 +171,12 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
         const std::uint8_t neighbour = pass == 0 ? 196 : pass == 1 ? 177 : 205;
         const int run = 1 + code % 4;
         for (int i = 0; i < run + 2; ++i) {
-          const std::uint8_t c = i == 0 ? static_cast<std::uint8_t>(code) : i <= run ? neighbour : static_cast<std::uint8_t>(code);
-          screen.at(column, row) = Cell{c, static_cast<std::uint8_t>(code % 3 == 0 ? testing::Attr(1, 7) : testing::Attr(7, 1))};
+          const std::uint8_t c = i == 0     ? static_cast<std::uint8_t>(code)
+                                 : i <= run ? neighbour
+                                            : static_cast<std::uint8_t>(code);
+          screen.at(column, row) = Cell{
+              c,
+              static_cast<std::uint8_t>(code % 3 == 0 ? testing::Attr(1, 7) : testing::Attr(7, 1))};
           if (++column > kColumns) {
             column = 1;
             if (++row > kRows) row = 2;
@@ -234,30 +247,30 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
       {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true},
   };
   for (const TerminalProfile& profile : profiles)
-  for (const Size size : {Size{80, 25}, Size{100, 30}}) {
-    Renderer renderer(profile, size.columns, size.rows);
-    Emulator emulator(size.columns, size.rows, profile.glyphs == GlyphMode::kUnicode);
-    Screen screen;
-    screen.Fill(Cell{205, testing::Attr(4, 30)});
-    std::string out;
-    renderer.Render(screen, CursorState{1, 1, false}, out);
-    out += renderer.LeaveSequence();
-    out += "qx";  // what a shell prints next: plain letters in plain colours
-    emulator.Feed(out);
-    const int row = std::min(size.rows, kRows + 1);
-    EXPECT_TRUE(emulator.cursor_visible());
-    EXPECT_EQ(emulator.CursorRow(), row);
-    EXPECT_EQ(emulator.CursorColumn(), 3);
-    const VTermScreenCell cell = emulator.CellAt(1, row);
-    EXPECT_EQ(cell.chars[0], uint32_t('q'));
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-    EXPECT_FALSE(cell.attrs.blink);
-    if (size.rows > kRows) {
-      EXPECT_EQ(emulator.GlyphAt(1, kRows), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
-          << "the picture stays";
+    for (const Size size : {Size{80, 25}, Size{100, 30}}) {
+      Renderer renderer(profile, size.columns, size.rows);
+      Emulator emulator(size.columns, size.rows, profile.glyphs == GlyphMode::kUnicode);
+      Screen screen;
+      screen.Fill(Cell{205, testing::Attr(4, 30)});
+      std::string out;
+      renderer.Render(screen, CursorState{1, 1, false}, out);
+      out += renderer.LeaveSequence();
+      out += "qx";  // what a shell prints next: plain letters in plain colours
+      emulator.Feed(out);
+      const int row = std::min(size.rows, kRows + 1);
+      EXPECT_TRUE(emulator.cursor_visible());
+      EXPECT_EQ(emulator.CursorRow(), row);
+      EXPECT_EQ(emulator.CursorColumn(), 3);
+      const VTermScreenCell cell = emulator.CellAt(1, row);
+      EXPECT_EQ(cell.chars[0], uint32_t('q'));
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+      EXPECT_FALSE(cell.attrs.blink);
+      if (size.rows > kRows) {
+        EXPECT_EQ(emulator.GlyphAt(1, kRows), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
+            << "the picture stays";
+      }
     }
-  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ using testing::PaintBlock;
 
 constexpr CursorState kHidden{1, 1, false};
 
-TerminalProfile Plain16() { return TerminalProfile{ColorMode::k16, GlyphMode::kUnicode, false, false, false}; }
+TerminalProfile Plain16() {
+  return TerminalProfile{ColorMode::k16, GlyphMode::kUnicode, false, false, false};
+}
 TerminalProfile WithColors(ColorMode mode) {
   TerminalProfile p = Plain16();
   p.colors = mode;
@@ -88,13 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"OneCell", {{{10, 5}, 'A'}}, "\x1b[5;10HA"},
         ChangeCase{"FollowingCellNeedsNoMotion", {{{10, 5}, 'A'}, {{11, 5}, 'B'}}, "\x1b[5;10HAB"},
         ChangeCase{"ShortGapIsRewritten", {{{10, 5}, 'A'}, {{12, 5}, 'B'}}, "\x1b[5;10HA B"},
-        ChangeCase{"LongGapOnTheRowTakesCha", {{{10, 5}, 'A'}, {{30, 5}, 'B'}}, "\x1b[5;10HA\x1b[30GB"},
-        ChangeCase{"StartOfTheNextRowTakesCrLf", {{{10, 5}, 'A'}, {{1, 6}, 'B'}}, "\x1b[5;10HA\r\nB"},
+        ChangeCase{
+            "LongGapOnTheRowTakesCha", {{{10, 5}, 'A'}, {{30, 5}, 'B'}}, "\x1b[5;10HA\x1b[30GB"},
+        ChangeCase{
+            "StartOfTheNextRowTakesCrLf", {{{10, 5}, 'A'}, {{1, 6}, 'B'}}, "\x1b[5;10HA\r\nB"},
         ChangeCase{"FarAwayTakesCup", {{{10, 5}, 'A'}, {{40, 20}, 'B'}}, "\x1b[5;10HA\x1b[20;40HB"},
         ChangeCase{"HomeTakesTheShortCup", {{{1, 1}, 'A'}}, "\x1b[HA"},
         ChangeCase{"FirstColumnTakesTheRowOnly", {{{1, 7}, 'A'}}, "\x1b[7HA"},
-        ChangeCase{"SameColumnBelowTakesLineFeeds", {{{10, 5}, 'A'}, {{11, 7}, 'B'}}, "\x1b[5;10HA\n\nB"},
-        ChangeCase{"JustBelowTakesLineFeedAndBackspace", {{{10, 5}, 'A'}, {{10, 6}, 'B'}}, "\x1b[5;10HA\n\bB"}),
+        ChangeCase{
+            "SameColumnBelowTakesLineFeeds", {{{10, 5}, 'A'}, {{11, 7}, 'B'}}, "\x1b[5;10HA\n\nB"},
+        ChangeCase{"JustBelowTakesLineFeedAndBackspace",
+                   {{{10, 5}, 'A'}, {{10, 6}, 'B'}},
+                   "\x1b[5;10HA\n\bB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Colour changes are sent as deltas from the colours in force, in each
@@ -153,7 +160,8 @@ TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
   Screen moved;
   moved.Fill(Cell{32, 7});
   for (int row = 1; row < kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column) moved.at(column, row) = screen.at(column, row + 1);
+    for (int column = 1; column <= kColumns; ++column)
+      moved.at(column, row) = screen.at(column, row + 1);
   const std::string out = Render(renderer, moved);
   EXPECT_NE(out.find("\x1b[25H\n"), std::string::npos) << Visible(out);
   EXPECT_LE(out.size(), 40u) << Visible(out);
@@ -234,7 +242,10 @@ TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
   Renderer renderer(profile);
   Screen screen = GreyScreen();
   Render(renderer, screen);
-  Paint(screen, 1, 2, "\xC9\xCD\xCD\xBB" "ab", 7);  // a double frame's top, then letters
+  Paint(screen, 1, 2,
+        "\xC9\xCD\xCD\xBB"
+        "ab",
+        7);  // a double frame's top, then letters
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[2H\x1b(0lqqk\x1b(Bab"));
 }
 
@@ -264,17 +275,31 @@ TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, RendererDecRunTest,
     ::testing::Values(
-        DecRunCase{"RunOfLinesIsRepeated", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "\x1b[2H\x0eq\x1b[9b"},
-        DecRunCase{"RunOfShadesIsRepeated", "\xB1\xB1\xB1\xB1\xB1\xB1", "\x1b[2H\x0e" "a\x1b[5b"},
+        DecRunCase{"RunOfLinesIsRepeated", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4",
+                   "\x1b[2H\x0eq\x1b[9b"},
+        DecRunCase{"RunOfShadesIsRepeated", "\xB1\xB1\xB1\xB1\xB1\xB1",
+                   "\x1b[2H\x0e"
+                   "a\x1b[5b"},
         DecRunCase{"CornersAndTees", "\xDA\xC2\xBF\xC3\xC5\xB4\xC0\xC1\xD9\xB3",
                    "\x1b[2H\x0elwktnumvjx"},
-        DecRunCase{"Symbols", "\xF8\xF1\xE3\x9C\xFA", "\x1b[2H\x0e" "fg{}~"},
-        DecRunCase{"LowerCaseTextShiftsBackIn", "\xC4" "ab", "\x1b[2H\x0eq\x0f" "ab"},
-        DecRunCase{"CapitalsAndBlanksNeedNoShift", "\xC4" "AB \xC4", "\x1b[2H\x0eqAB q"},
+        DecRunCase{"Symbols", "\xF8\xF1\xE3\x9C\xFA",
+                   "\x1b[2H\x0e"
+                   "fg{}~"},
+        DecRunCase{"LowerCaseTextShiftsBackIn",
+                   "\xC4"
+                   "ab",
+                   "\x1b[2H\x0eq\x0f"
+                   "ab"},
+        DecRunCase{"CapitalsAndBlanksNeedNoShift",
+                   "\xC4"
+                   "AB \xC4",
+                   "\x1b[2H\x0eqAB q"},
         // After a UTF-8 glyph, SO again: some emulators read the letter as
         // text otherwise.
-        DecRunCase{"LineAfterUtf8GlyphShiftsAgain", "\xC4\xCD\xC4", "\x1b[2H\x0eq\xE2\x95\x90\x0eq"},
-        DecRunCase{"LineAfterUtf8GlyphAndBlanksShiftsAgain", "\xC4\xCD \xC4", "\x1b[2H\x0eq\xE2\x95\x90 \x0eq"},
+        DecRunCase{"LineAfterUtf8GlyphShiftsAgain", "\xC4\xCD\xC4",
+                   "\x1b[2H\x0eq\xE2\x95\x90\x0eq"},
+        DecRunCase{"LineAfterUtf8GlyphAndBlanksShiftsAgain", "\xC4\xCD \xC4",
+                   "\x1b[2H\x0eq\xE2\x95\x90 \x0eq"},
         // Some terminals draw the set's <= and >= slanted: they stay UTF-8.
         DecRunCase{"DoubleLinesBlocksAndOtherSymbolsStayUtf8", "\xCD\xDB\xB0\xF9\x04\xF3\xF2",
                    "\x1b[2H\xE2\x95\x90\xE2\x96\x88\xE2\x96\x91\xE2\x88\x99\xE2\x99\xA6"
@@ -298,7 +323,8 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     bool erase;
     bool one_erase;
   };
-  const Case cases[] = {{80, 25, true, true}, {80, 24, true, true}, {100, 30, true, false}, {80, 25, false, false}};
+  const Case cases[] = {
+      {80, 25, true, true}, {80, 24, true, true}, {100, 30, true, false}, {80, 25, false, false}};
   for (const Case& c : cases) {
     TerminalProfile profile = Plain16();
     profile.erase = c.erase;
@@ -310,7 +336,8 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     Render(renderer, screen);
     screen.Fill(Cell{32, Attr(0, 7)});
     const std::string out = Render(renderer, screen);
-    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.one_erase) << c.columns << "x" << c.rows << ": " << Visible(out);
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, c.one_erase)
+        << c.columns << "x" << c.rows << ": " << Visible(out);
     if (c.one_erase) {
       EXPECT_LE(out.size(), 12u) << Visible(out);
     }
@@ -389,7 +416,8 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
   Renderer renderer(Plain16(), 60, 20);
   Screen screen = GreyScreen();
   const std::string notice = Render(renderer, screen, CursorState{5, 5, true});
-  EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x25"), std::string::npos)
+  EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x25"),
+            std::string::npos)
       << Visible(notice);
   EXPECT_NE(notice.find("\x1b[?25l"), std::string::npos);
   EXPECT_EQ(notice.find('x', notice.find("80x25") + 5), std::string::npos) << "no picture";
@@ -422,8 +450,10 @@ TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
   EXPECT_TRUE(shown.ends_with("\x1b[3;7H\x1b[?25h")) << Visible(shown);
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, true}), "");
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 3, false}), "\x1b[?25l");
-  EXPECT_EQ(Render(renderer, screen, CursorState{9, 9, false}), "") << "a hidden cursor is not moved";
-  EXPECT_EQ(Render(renderer, screen, CursorState{7, 2, true}), "\x1bM\x1b[?25h") << "up one: reverse index";
+  EXPECT_EQ(Render(renderer, screen, CursorState{9, 9, false}), "")
+      << "a hidden cursor is not moved";
+  EXPECT_EQ(Render(renderer, screen, CursorState{7, 2, true}), "\x1bM\x1b[?25h")
+      << "up one: reverse index";
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 25, true}), "\x1b[23B");
 }
 

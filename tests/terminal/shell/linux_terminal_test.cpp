@@ -53,7 +53,8 @@ class LinuxTerminalTest : public ::testing::Test {
     std::string out;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(master_, buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
 
@@ -78,7 +79,8 @@ TEST(LinuxTerminalOpenTest, RefusesWhatIsNotATerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::string why_not;
-  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{fds[0], fds[1], kProfile}), nullptr);
+  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{fds[0], fds[1], kProfile}),
+            nullptr);
   EXPECT_EQ(why_not, "standard input and output must be a terminal");
   close(fds[0]);
   close(fds[1]);
@@ -87,7 +89,8 @@ TEST(LinuxTerminalOpenTest, RefusesWhatIsNotATerminal) {
 TEST_F(LinuxTerminalTest, OnlyOneIsOpenAtATime) {
   Open();
   std::string why_not;
-  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile}), nullptr);
+  EXPECT_EQ(LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile}),
+            nullptr);
   EXPECT_FALSE(why_not.empty());
 }
 
