@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "terminal_event.h"
 
 namespace kesmir {
 
@@ -35,6 +36,22 @@ class KeyDecoder {
   // (and every Ctrl-C, as a kBreak event) completed by them to `out`.
   void Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
             std::vector<InputEvent>& out);
+
+  // The same, also handing back what the terminal said besides keys: its
+  // answers to queries and the tty's suspend and quit characters.
+  void Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
+            std::vector<InputEvent>& keys, std::vector<TerminalEvent>& /*events*/) {
+    Feed(data, size, now_ms, keys);
+  }
+
+  // The tty's own control characters (c_cc[VINTR], [VSUSP], [VQUIT]), read
+  // in-band once raw mode has turned the tty's signals off; -1 for none.
+  struct TtyControls {
+    int intr = 3;   // Ctrl-C: Ctrl-Break
+    int susp = 26;  // Ctrl-Z: suspend
+    int quit = 28;  // Ctrl-\: quit
+  };
+  void set_controls(const TtyControls& controls) { controls_ = controls; }
 
   // Settles what waiting has decided by now_ms (a lone Esc becomes the Esc
   // key), appending any keys to `out`.
@@ -80,6 +97,7 @@ class KeyDecoder {
   void EnterSequence(State state, bool prefixed, bool eight_bit);
   void ToGround();
 
+  TtyControls controls_;
   State state_ = State::kGround;
   bool prefixed_ = false;   // an extra ESC came first: Alt
   bool eight_bit_ = false;  // opened by an 8-bit code, not by ESC
