@@ -55,6 +55,10 @@ class Renderer {
   enum class Order { kShortest, kRows, kGrouped };
   void set_order(Order order) { order_ = order; }
 
+  // Whether REP may follow a UTF-8 glyph: only once the terminal has shown,
+  // by its answer to the REP probe, that it repeats one.
+  void UseRepAfterUtf8(bool on) { rep_after_utf8_ = on; }
+
   // Appends to `out` the bytes that make the terminal show `screen` and the
   // cursor; nothing when it shows them already.
   void Render(const Screen& screen, const CursorState& cursor, std::string& out);
@@ -134,6 +138,7 @@ class Renderer {
   }
 
   TerminalProfile profile_;
+  bool rep_after_utf8_ = false;
   Order order_ = Order::kShortest;
   int columns_ = kColumns;
   int rows_ = kRows;
