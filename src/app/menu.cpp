@@ -1,9 +1,44 @@
+#include <array>
+
+#include "colours.h"
+#include "glyphs.h"
+#include "keys.h"
 #include "menu_program.h"
 
 namespace kesmir {
 
+namespace {
+
+// What a code read in the menu does to the item state, before anything
+// runs. Capital H, P, G and O and the semicolon give the same codes as Up,
+// Down, Home, End and F1 do after their 0, and act the same.
+struct MenuKey {
+  std::uint8_t code;
+  void (*act)(MenuProgram& menu);
+};
+
+constexpr std::array<MenuKey, 6> kMenuKeys = {{
+    {keycode::kEsc, [](MenuProgram& m) { m.ChosenItem = 0; }},
+    {keycode::kEnter, [](MenuProgram& m) { m.ChosenItem = m.CurrentItem; }},
+    {scan::kUp, [](MenuProgram& m) { --m.CurrentItem; }},
+    {scan::kDown, [](MenuProgram& m) { ++m.CurrentItem; }},
+    {scan::kHome, [](MenuProgram& m) { m.CurrentItem = 1; }},
+    {scan::kEnd, [](MenuProgram& m) { m.CurrentItem = m.ItemCount; }},
+}};
+
+// The scan codes that end the wait after a key without a character.
+constexpr bool EndsScanWait(std::uint8_t code) {
+  return code == scan::kUp || code == scan::kDown || code == scan::kF1;
+}
+
+constexpr bool EndsKeyLoop(std::uint8_t code) {
+  return code == keycode::kEsc || code == keycode::kEnter;
+}
+
+}  // namespace
+
 std::uint8_t UpperCase(std::uint8_t code) {
-  return (code >= 'a' && code <= 'z') ? static_cast<std::uint8_t>(code - 32) : code;
+  return (code >= 'a' && code <= 'z') ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
 }
 
 void MenuProgram::Start() {
@@ -21,17 +56,17 @@ void MenuProgram::RunPass() {
   if (RunMenu() == MenuOutcome::kStartOver) return;
   // Enter and Esc both end the key loop; either way the highlighted item
   // runs (Esc on Quit ends the program, as Enter does).
-  if (CurrentItem >= 1 && CurrentItem <= 7) {
+  if (CurrentItem >= 1 && CurrentItem < ItemCount) {
     RunCommand(static_cast<std::uint8_t>('A' + CurrentItem - 1));
-  } else if (CurrentItem == 8) {
+  } else if (CurrentItem == ItemCount) {
     QuitProgram();
   }
 }
 
 void MenuProgram::DrawWorkScreen() {
-  toolkit_.SetColors(1, 15);
+  toolkit_.SetColors(kBlue, kWhite);
   toolkit_.FillBackdrop();
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   toolkit_.DoubleFrame(1, 1, 80, 25, 0, 1);
   console_.MoveCursor(2, 2);
   console_.WriteText(BlankRun(78));
@@ -40,11 +75,13 @@ void MenuProgram::DrawWorkScreen() {
 
 void MenuProgram::DrawMenuScreen() {
   TextBuffer = "KESMIR: Kesmira, v 1.oo";
-  toolkit_.SetColors(15, 1);
+  toolkit_.SetColors(kWhite, kBlue);  // a white background acts as light grey
   console_.MoveCursor(2, 2);
   console_.WriteText(CenterText(TextBuffer, 78));
-  TextBuffer = "Use initials or <\x18><\x19> to select and <Enter> to execute or <Quit> to exit";
-  toolkit_.SetColors(7, 1);
+  TextBuffer = "Use initials or <" + GlyphText(glyph::kUpArrow) + "><" +
+               GlyphText(glyph::kDownArrow) +
+               "> to select and <Enter> to execute or <Quit> to exit";
+  toolkit_.SetColors(kLightGrey, kBlue);
   console_.MoveCursor(2, 23);
   console_.WriteText(CenterText(TextBuffer, 78));
   toolkit_.RuleFrame(5, 7, 24, 10, 1);
@@ -56,7 +93,7 @@ void MenuProgram::DrawMenuList() {
       "  Eeeeeee     ", "  Fffffff     ", "  Ggggggg     ", "  Quit        ",
   };
   console_.MoveCursor(7, 7);
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   console_.WriteText(MenuLines[0]);
   MenuLeft = 5;
   MenuTop = 7;
@@ -65,16 +102,50 @@ void MenuProgram::DrawMenuList() {
     console_.WriteText(MenuLines[i]);
   }
   console_.MoveCursor(6, 16);
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   console_.WriteText(Text{"<F1> for help"});
 }
 
 void MenuProgram::CoverInitials() {
   for (int i = 1; i <= ItemCount; ++i) {
     console_.MoveCursor(MenuLeft + 3, MenuTop + i);
-    toolkit_.SetColors(0, 0);
+    toolkit_.SetColors(kBlack, kBlack);
     console_.WriteText(BlankRun(1));
   }
+}
+
+void MenuProgram::HighlightCurrentItem() {
+  // The item's first cell is sought once more after the colours are set, as
+  // the menu always did.
+  console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
+  toolkit_.SetColors(kBlack, kBlue);
+  console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
+  console_.WriteText(TextBuffer);
+}
+
+void MenuProgram::UnhighlightCurrentItem() {
+  console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
+  toolkit_.SetColors(kLightGrey, kBlue);
+  console_.WriteText(TextBuffer);
+}
+
+void MenuProgram::ReadMenuKey() {
+  // After a key without a character its scan code counts; unless that is
+  // Up, Down or F1, every key that follows is dropped until one is.
+  LastKey = console_.ReadKey();
+  if (LastKey != 0) return;
+  do {
+    LastKey = console_.ReadKey();
+    if (LastKey == 0) LastKey = console_.ReadKey();
+  } while (!EndsScanWait(LastKey));
+}
+
+void MenuProgram::ActOnMenuKey() {
+  for (const MenuKey& key : kMenuKeys) {
+    if (LastKey == key.code) key.act(*this);
+  }
+  if (CurrentItem < 1) CurrentItem = ItemCount;
+  if (CurrentItem > ItemCount) CurrentItem = 1;
 }
 
 MenuOutcome MenuProgram::RunMenu() {
@@ -82,38 +153,15 @@ MenuOutcome MenuProgram::RunMenu() {
   CurrentItem = 1;
   LastKey = 0;
   CoverInitials();
-  while (LastKey != 27 && LastKey != 13) {
+  while (!EndsKeyLoop(LastKey)) {
     TextBuffer = MenuLines[CurrentItem];
-    console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
-    toolkit_.SetColors(0, 1);
-    console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
-    console_.WriteText(TextBuffer);
+    HighlightCurrentItem();
     toolkit_.SetCursorLines(0, 0);
+    ReadMenuKey();
+    UnhighlightCurrentItem();
+    ActOnMenuKey();
 
-    // After a key without a character its scan code counts; unless that is
-    // Up, Down or F1, every key that follows is dropped until one is.
-    LastKey = console_.ReadKey();
-    if (LastKey == 0) {
-      do {
-        LastKey = console_.ReadKey();
-        if (LastKey == 0) LastKey = console_.ReadKey();
-      } while (LastKey != 72 && LastKey != 80 && LastKey != 59);
-    }
-
-    console_.MoveCursor(MenuLeft + 1, MenuTop + CurrentItem);
-    toolkit_.SetColors(7, 1);
-    console_.WriteText(TextBuffer);
-
-    if (LastKey == 27) ChosenItem = 0;
-    if (LastKey == 13) ChosenItem = CurrentItem;
-    if (LastKey == 72) --CurrentItem;
-    if (LastKey == 80) ++CurrentItem;
-    if (LastKey == 71) CurrentItem = 1;
-    if (LastKey == 79) CurrentItem = ItemCount;
-    if (CurrentItem < 1) CurrentItem = ItemCount;
-    if (CurrentItem > ItemCount) CurrentItem = 1;
-
-    if (LastKey == 59) {
+    if (LastKey == scan::kF1) {
       ShowHelp();
       return MenuOutcome::kStartOver;
     }

@@ -63,6 +63,15 @@ class MenuProgram {
 
  private:
   void CoverInitials();
+  // The steps of one turn of RunMenu's key loop.
+  void HighlightCurrentItem();
+  void UnhighlightCurrentItem();
+  // Sets LastKey to the code that counts, dropping keys after a key without
+  // a character until Up, Down or F1.
+  void ReadMenuKey();
+  // The tests on the code as read, which set ChosenItem and move CurrentItem,
+  // wrapped into 1 to ItemCount.
+  void ActOnMenuKey();
 
   Console& console_;
   Toolkit& toolkit_;

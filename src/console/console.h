@@ -17,6 +17,14 @@ inline constexpr int kExitInputClosed = 1;
 // Exit status after Ctrl-Break.
 inline constexpr int kExitBreak = 255;
 
+// The codes WriteText acts on instead of storing them in a cell.
+namespace control {
+inline constexpr std::uint8_t kBell = 7;
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kCarriageReturn = 13;
+}  // namespace control
+
 class Console {
  public:
   // A fresh console: blank cells in light grey on black, the cursor at

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "colours.h"
+#include "glyphs.h"
+
 namespace kesmir {
 
 namespace {
@@ -9,6 +12,9 @@ Text Repeat(std::uint8_t code, int count) {
   const int n = std::clamp(count, 0, static_cast<int>(kTextCapacity));
   return Text(static_cast<std::size_t>(n), static_cast<char>(code));
 }
+
+// The cursor-shape start line with this bit set hides the cursor.
+constexpr std::uint8_t kCursorHidden = 0x20;
 }  // namespace
 
 Text PadRight(Text text, std::uint8_t width) {
@@ -25,7 +31,7 @@ Text CenterText(Text text, std::uint8_t width) {
   return PadRight(std::move(text), width);
 }
 
-Text BlankRun(std::int16_t count) { return Repeat(0, std::max<int>(count, 1)); }
+Text BlankRun(std::int16_t count) { return Repeat(glyph::kNul, std::max<int>(count, 1)); }
 
 Text HorizontalEdge(std::int16_t count, std::uint8_t code) { return Repeat(code, count); }
 
@@ -47,7 +53,7 @@ void Toolkit::RestoreScreen() {
 
 void Toolkit::SetCursorLines(std::int16_t first, std::int16_t last) {
   if (first == 0 && last == 0) {
-    console_.SetCursorShape(0x20, 0);  // bit 5 of the start line hides it
+    console_.SetCursorShape(kCursorHidden, 0);
   } else {
     console_.SetCursorShape(static_cast<std::uint8_t>(first & 0xFF),
                             static_cast<std::uint8_t>(last & 0xFF));
@@ -56,15 +62,15 @@ void Toolkit::SetCursorLines(std::int16_t first, std::int16_t last) {
 
 void Toolkit::ParkCursor() {
   if (park_column_ < 1) {
-    park_column_ = 80;
+    park_column_ = kColumns;
     --park_row_;
   }
-  if (park_column_ > 80) {
+  if (park_column_ > kColumns) {
     park_column_ = 1;
     ++park_row_;
   }
-  if (park_row_ < 1) park_row_ = 25;
-  if (park_row_ > 25) park_row_ = 1;
+  if (park_row_ < 1) park_row_ = kRows;
+  if (park_row_ > kRows) park_row_ = 1;
   console_.MoveCursor(park_column_, park_row_);
 }
 
@@ -80,7 +86,7 @@ void Toolkit::WriteTimes(std::uint8_t code, int times) {
 
 void Toolkit::FillBackdrop() {
   console_.ClearScreen();
-  WriteTimes(177, 24 * 80);
+  WriteTimes(glyph::kMediumShade, (kRows - 1) * kColumns);
 }
 
 void Toolkit::DoubleFrame(std::int16_t left, std::int16_t top, std::int16_t right,
@@ -88,7 +94,8 @@ void Toolkit::DoubleFrame(std::int16_t left, std::int16_t top, std::int16_t righ
   // Positions are worked out in int: a coordinate near the 16-bit limits
   // never wraps round into a loop over the whole range.
   const int l = left, t = top, r = right, b = bottom;
-  const Text edge = HorizontalEdge(static_cast<std::int16_t>(std::clamp(r - l - 1, -1, 255)), 205);
+  const Text edge = HorizontalEdge(static_cast<std::int16_t>(std::clamp(r - l - 1, -1, 255)),
+                                   glyph::kDoubleHorizontal);
   auto edge_row = [&](int row, std::uint8_t first, std::uint8_t last) {
     console_.MoveCursor(l, row);
     console_.WriteText(first);
@@ -96,25 +103,25 @@ void Toolkit::DoubleFrame(std::int16_t left, std::int16_t top, std::int16_t righ
     console_.WriteText(last);
   };
 
-  edge_row(t, 201, 187);
+  edge_row(t, glyph::kDoubleDownRight, glyph::kDoubleDownLeft);
   for (int row = t + 1; row <= b - 2; ++row) {
     console_.MoveCursor(l, row);
-    console_.WriteText(186);
+    console_.WriteText(glyph::kDoubleVertical);
     console_.MoveCursor(r, row);
-    console_.WriteText(186);
+    console_.WriteText(glyph::kDoubleVertical);
     if (shadow) {
       console_.MoveCursor(r + 1, row + 1);
-      console_.WriteText(Text{"\xB2\xB2"});
+      console_.WriteText(Repeat(glyph::kDarkShade, 2));
     }
   }
-  edge_row(b - 1, 200, 188);
+  edge_row(b - 1, glyph::kDoubleUpRight, glyph::kDoubleUpLeft);
   if (shadow) {
     console_.MoveCursor(l + 1, b);
-    WriteTimes(178, r - l + 2);
+    WriteTimes(glyph::kDarkShade, r - l + 2);
   }
   if (dividers) {
-    edge_row(t + 2, 204, 185);
-    edge_row(b - 3, 204, 185);
+    edge_row(t + 2, glyph::kDoubleVerticalRight, glyph::kDoubleVerticalLeft);
+    edge_row(b - 3, glyph::kDoubleVerticalRight, glyph::kDoubleVerticalLeft);
   }
   ParkCursor();
 }
@@ -127,28 +134,28 @@ void Toolkit::RuleFrame(std::int16_t left, std::int16_t top, std::int16_t extent
   auto edge_row = [&](int row, std::uint8_t first, std::uint8_t last) {
     console_.MoveCursor(l, row);
     console_.WriteText(first);
-    WriteTimes(196, w);
+    WriteTimes(glyph::kLightHorizontal, w);
     console_.WriteText(last);
   };
 
-  SetColors(7, 1);
-  edge_row(t, 214, 183);
+  SetColors(kLightGrey, kBlue);
+  edge_row(t, glyph::kDownDoubleRightSingle, glyph::kDownDoubleLeftSingle);
   for (int k = 1; k <= h - 1; ++k) {
     console_.MoveCursor(l, t + k);
-    console_.WriteText(186);
+    console_.WriteText(glyph::kDoubleVertical);
     console_.MoveCursor(right, t + k);
-    console_.WriteText(186);
+    console_.WriteText(glyph::kDoubleVertical);
     if (shadow) {
-      SetColors(1, 0);
+      SetColors(kBlue, kBlack);
       console_.MoveCursor(right + 1, t + k + 1);
-      console_.WriteText(Text{"\xB2\xB2"});
+      console_.WriteText(Repeat(glyph::kDarkShade, 2));
     }
   }
-  if (h >= 2) edge_row(t + h - 1, 211, 189);
+  if (h >= 2) edge_row(t + h - 1, glyph::kUpDoubleRightSingle, glyph::kUpDoubleLeftSingle);
   if (shadow) {
-    SetColors(1, 0);
+    SetColors(kBlue, kBlack);
     console_.MoveCursor(l + 1, t + h);
-    WriteTimes(178, right - l);
+    WriteTimes(glyph::kDarkShade, right - l);
   }
 }
 

@@ -1,0 +1,33 @@
+// The PC text palette by name, as SetColors and the console's setters take it.
+#pragma once
+
+#include <cstdint>
+
+namespace kesmir {
+
+// The sixteen colours; 8 to 15 are the bright forms of 0 to 7. A background
+// takes a colour mod 8, so a bright one there acts as its dark form.
+inline constexpr std::uint8_t kBlack = 0;
+inline constexpr std::uint8_t kBlue = 1;
+inline constexpr std::uint8_t kGreen = 2;
+inline constexpr std::uint8_t kCyan = 3;
+inline constexpr std::uint8_t kRed = 4;
+inline constexpr std::uint8_t kMagenta = 5;
+inline constexpr std::uint8_t kBrown = 6;
+inline constexpr std::uint8_t kLightGrey = 7;
+inline constexpr std::uint8_t kDarkGrey = 8;
+inline constexpr std::uint8_t kLightBlue = 9;
+inline constexpr std::uint8_t kLightGreen = 10;
+inline constexpr std::uint8_t kLightCyan = 11;
+inline constexpr std::uint8_t kLightRed = 12;
+inline constexpr std::uint8_t kLightMagenta = 13;
+inline constexpr std::uint8_t kYellow = 14;
+inline constexpr std::uint8_t kWhite = 15;
+
+// The blinking colours the screens use: a foreground above 15 blinks in its
+// colour mod 16. As a background the same value gives its colour mod 8,
+// magenta and green, without blink.
+inline constexpr std::uint8_t kBlinkingMagenta = 7 * 16 + kMagenta;        // 117
+inline constexpr std::uint8_t kBlinkingLightGreen = 7 * 16 + kLightGreen;  // 122
+
+}  // namespace kesmir
