@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "colours.h"
+#include "glyphs.h"
 #include "menu_program.h"
 
 namespace kesmir {
@@ -21,8 +23,9 @@ struct Stroke {
   std::uint8_t code;
 };
 
-constexpr std::uint8_t kFull = 219;       // a vertical stroke, one pair wide
-constexpr std::uint8_t kUpperHalf = 223;  // a horizontal stroke on row 5, 7 or 10
+// A vertical stroke, one pair wide; a horizontal stroke on row 5, 7 or 10.
+constexpr std::uint8_t kFull = glyph::kFullBlock;
+constexpr std::uint8_t kUpperHalf = glyph::kUpperHalfBlock;
 
 // The letters O, R, V and L over rows 5-10, left to right, each letter's
 // strokes before the next letter's. O takes columns 6-13, R 15-22, V 24-31
@@ -91,105 +94,108 @@ constexpr bool NoticeLinesFillTheBlock() {
 }
 static_assert(NoticeLinesFillTheBlock());
 
+// A feature's first line: the bullet, then its words.
+Text Bulleted(std::string_view words) { return GlyphText(glyph::kBlackRectangle) + Text{words}; }
+
 }  // namespace
 
 // The calls are a table, aligned to read against the screen.
 // clang-format off
 void MenuProgram::ShowAbout() {
   toolkit_.FillBackdrop();  // leaves row 25 blank in the colours at entry
-  toolkit_.SetColors(1, 0);
+  toolkit_.SetColors(kBlue, kBlack);
   toolkit_.DoubleFrame(1, 1, 80, 25, 0, 0);
-  toolkit_.SetColors(1, 1);
-  toolkit_.BlockFill(2, 1, 39, 22, 219);  // all blue
-  toolkit_.SetColors(1, 0);
-  toolkit_.BlockFill(2, 1, 19, 22, 219);  // the left half black
-  toolkit_.RuleFrame(4, 3, 80, 20, 0);    // the inner frame
+  toolkit_.SetColors(kBlue, kBlue);
+  toolkit_.BlockFill(2, 1, 39, 22, glyph::kFullBlock);  // all blue
+  toolkit_.SetColors(kBlue, kBlack);
+  toolkit_.BlockFill(2, 1, 19, 22, glyph::kFullBlock);  // the left half black
+  toolkit_.RuleFrame(4, 3, 80, 20, 0);                  // the inner frame
 
   // The title panel: half-block bars and blue sides, then its frame over
   // them, which leaves only columns 44 and 72 of the sides showing.
-  toolkit_.SetColors(0, 1);
-  toolkit_.BlockFill(45, 4, 14, 1, 220);
-  toolkit_.BlockFill(43, 4, 1, 16, 219);
-  toolkit_.BlockFill(72, 4, 1, 16, 219);
-  toolkit_.SetColors(1, 0);
-  toolkit_.BlockFill(45, 19, 14, 1, 220);
+  toolkit_.SetColors(kBlack, kBlue);
+  toolkit_.BlockFill(45, 4, 14, 1, glyph::kLowerHalfBlock);
+  toolkit_.BlockFill(43, 4, 1, 16, glyph::kFullBlock);
+  toolkit_.BlockFill(72, 4, 1, 16, glyph::kFullBlock);
+  toolkit_.SetColors(kBlue, kBlack);
+  toolkit_.BlockFill(45, 19, 14, 1, glyph::kLowerHalfBlock);
   toolkit_.RuleFrame(43, 5, 115, 16, 0);
 
   console_.MoveCursor(45, 5);
   TextBuffer = "Orvalune";
-  toolkit_.SetColors(1, 0);
+  toolkit_.SetColors(kBlue, kBlack);
   console_.WriteText(CenterText(TextBuffer, 26));
 
   // The rule of row 6 between two markers, the caption over it.
   TextBuffer = Text{kCaption};
   console_.MoveCursor(45, 6);
-  console_.WriteText(254);
-  toolkit_.BlockFill(46, 5, 13, 1, 205);
+  console_.WriteText(glyph::kBlackSquare);
+  toolkit_.BlockFill(46, 5, 13, 1, glyph::kDoubleHorizontal);
   console_.MoveCursor(71, 6);
-  console_.WriteText(254);
+  console_.WriteText(glyph::kBlackSquare);
   console_.MoveCursor(48, 6);
   console_.WriteText(TextBuffer);
   console_.MoveCursor(48, 8);
   console_.WriteText(Text{kNoticeHeading});
 
   // The notice block: seven lines, a blue bar on row 16, three lines.
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   for (int r = 9; r <= 15; ++r) {
     console_.MoveCursor(45, r);
     console_.WriteText(Text{kNoticeLines[r - 9]});
-    console_.WriteText(13);
-    console_.WriteText(10);
+    console_.WriteText(control::kCarriageReturn);
+    console_.WriteText(control::kLineFeed);
   }
   console_.MoveCursor(45, 16);
-  toolkit_.SetColors(1, 1);
+  toolkit_.SetColors(kBlue, kBlue);
   console_.WriteText(BlankRun(27));
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   for (int r = 17; r <= 19; ++r) {
     console_.MoveCursor(45, r);
     console_.WriteText(Text{kNoticeLines[r - 10]});
-    console_.WriteText(13);
-    console_.WriteText(10);
+    console_.WriteText(control::kCarriageReturn);
+    console_.WriteText(control::kLineFeed);
   }
   toolkit_.ParkCursor();
 
   // The shaded ring between the outer and the inner frame.
-  toolkit_.SetColors(0, 1);
-  toolkit_.BlockFill(78, 1, 1, 22, 176);
-  toolkit_.BlockFill(2, 1, 1, 22, 176);
-  toolkit_.BlockFill(2, 1, 39, 1, 176);
-  toolkit_.BlockFill(2, 22, 39, 1, 176);
+  toolkit_.SetColors(kBlack, kBlue);
+  toolkit_.BlockFill(78, 1, 1, 22, glyph::kLightShade);
+  toolkit_.BlockFill(2, 1, 1, 22, glyph::kLightShade);
+  toolkit_.BlockFill(2, 1, 39, 1, glyph::kLightShade);
+  toolkit_.BlockFill(2, 22, 39, 1, glyph::kLightShade);
 
   // The logo: its field of lines, then the letters, blinking magenta on
   // green.
-  toolkit_.SetColors(122, 117);
-  toolkit_.BlockFill(6, 3, 16, 7, 196);
+  toolkit_.SetColors(kBlinkingLightGreen, kBlinkingMagenta);
+  toolkit_.BlockFill(6, 3, 16, 7, glyph::kLightHorizontal);
   for (const Stroke& s : kLogo) toolkit_.BlockFill(s.left, s.top, s.pairs, s.rows, s.code);
 
   // The features box under a grey bar and a black one.
   toolkit_.RuleFrame(6, 13, 43, 8, 0);
   console_.MoveCursor(6, 11);
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   console_.WriteText(BlankRun(33));
-  toolkit_.SetColors(0, 1);
+  toolkit_.SetColors(kBlack, kBlue);
   console_.MoveCursor(6, 12);
   console_.WriteText(BlankRun(33));
-  toolkit_.SetColors(0, 0);
-  toolkit_.BlockFill(7, 13, 15, 6, 178);  // its black inside
+  toolkit_.SetColors(kBlack, kBlack);
+  toolkit_.BlockFill(7, 13, 15, 6, glyph::kDarkShade);  // its black inside
   console_.MoveCursor(8, 14);
-  toolkit_.SetColors(7, 1);
-  console_.WriteText(Text{"\x16 Creates a menu driven      "});
+  toolkit_.SetColors(kLightGrey, kBlue);
+  console_.WriteText(Bulleted(" Creates a menu driven      "));
   console_.MoveCursor(8, 15);
   console_.WriteText(Text{"      programs.               "});
   console_.MoveCursor(8, 16);
-  console_.WriteText(Text{"\x16 Provides powers to design  "});
+  console_.WriteText(Bulleted(" Provides powers to design  "));
   console_.MoveCursor(8, 17);
   console_.WriteText(Text{"      screens.                "});
   console_.MoveCursor(8, 18);
-  console_.WriteText(Text{"\x16 Contributes to programming "});
+  console_.WriteText(Bulleted(" Contributes to programming "));
   console_.MoveCursor(8, 19);
   console_.WriteText(Text{"      skills.                 "});
   console_.MoveCursor(6, 21);
-  toolkit_.SetColors(0, 1);
+  toolkit_.SetColors(kBlack, kBlue);
   console_.WriteText(BlankRun(33));
   toolkit_.ParkCursor();
 }

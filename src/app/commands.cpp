@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "colours.h"
+#include "glyphs.h"
 #include "menu_program.h"
 
 namespace kesmir {
@@ -24,14 +26,14 @@ void MenuProgram::DrawCallScreen() {
   console_.MoveCursor(2, 2);
   TextBuffer = "Procedure call: ";
   console_.WriteText(CenterText(TextBuffer, 78));  // in the work screen's colours
-  toolkit_.SetColors(0, 1);
-  toolkit_.BlockFill(2, 3, 39, 18, 196);  // rows 4-21, between the dividers
-  toolkit_.SetColors(1, 0);
+  toolkit_.SetColors(kBlack, kBlue);
+  toolkit_.BlockFill(2, 3, 39, 18, glyph::kLightHorizontal);  // rows 4-21, between the dividers
+  toolkit_.SetColors(kBlue, kBlack);
   console_.MoveCursor(6, 9);
   TextBuffer = "**********************************";
   console_.WriteText(TextBuffer);
   console_.MoveCursor(2, 23);
-  toolkit_.SetColors(7, 1);
+  toolkit_.SetColors(kLightGrey, kBlue);
   TextBuffer = "Use <Enter> to return to menu";
   console_.WriteText(CenterText(TextBuffer, 78));
 }
