@@ -133,10 +133,10 @@ void MenuProgram::ReadMenuKey() {
   // After a key without a character its scan code counts; unless that is
   // Up, Down or F1, every key that follows is dropped until one is.
   LastKey = console_.ReadKey();
-  if (LastKey != 0) return;
+  if (LastKey != keycode::kExtended) return;
   do {
     LastKey = console_.ReadKey();
-    if (LastKey == 0) LastKey = console_.ReadKey();
+    if (LastKey == keycode::kExtended) LastKey = console_.ReadKey();
   } while (!EndsScanWait(LastKey));
 }
 

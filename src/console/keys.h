@@ -17,6 +17,8 @@ struct Key {
 };
 
 namespace keycode {
+// What a key without a character gives first; its scan code follows.
+inline constexpr std::uint8_t kExtended = 0;
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kEnter = 13;

@@ -127,9 +127,14 @@ bool Parked(const CursorState& cursor) { return cursor.column == 80 && cursor.ro
 // How a command is chosen in the menu.
 enum class Choice { kSmallLetter, kCapitalLetter, kEnterOnItem };
 
-std::string CaseName(int item, Choice choice) {
+const char* ChoiceName(Choice choice) {
   const char* const how[] = {"small_letter", "capital_letter", "enter_on_item"};
-  return std::string(1, static_cast<char>('A' + item - 1)) + "_by_" + how[static_cast<int>(choice)];
+  return how[static_cast<int>(choice)];
+}
+void PrintTo(Choice choice, std::ostream* os) { *os << ChoiceName(choice); }
+
+std::string CaseName(int item, Choice choice) {
+  return std::string(1, static_cast<char>('A' + item - 1)) + "_by_" + ChoiceName(choice);
 }
 
 class CommandRunTest : public CommandTest,

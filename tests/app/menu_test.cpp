@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,66 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"enter_on_item_3", {Ex(80), Ex(80), Ch(13)}, "C"},
         DispatchCase{"esc_on_item_1_runs_a", {Ch(27)}, "A"},
         DispatchCase{"enter_on_item_7", {Ex(72), Ex(72), Ch(13)}, "G"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// RunMenu alone, over the work and menu screens: how it ends and what it
+// leaves in the menu's state. Every key of the menu acts through the same
+// codes, so the cases take each code the loop tests by one of its keys.
+struct OutcomeCase {
+  const char* name;
+  std::vector<Key> keys;  // in the menu, then whatever the screen it opens reads
+  MenuOutcome outcome;
+  int current;  // CurrentItem at the end
+  int chosen;   // ChosenItem at the end; it is 99 at the start
+  std::uint8_t last_key;
+  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MenuOutcomeTest : public AppTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(MenuOutcomeTest, EndsAsItsKeySaysWithTheItemStateItSays) {
+  const OutcomeCase& c = GetParam();
+  for (const Key& key : c.keys) key.code ? backend.Char(key.code) : backend.Extended(key.scan);
+  program.DrawWorkScreen();
+  program.DrawMenuScreen();
+  program.ChosenItem = 99;
+  std::optional<MenuOutcome> outcome;
+  ASSERT_EQ(RunToEnd([&] { outcome = program.RunMenu(); }), std::nullopt);
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(program.CurrentItem, c.current);
+  EXPECT_EQ(program.ChosenItem, c.chosen);
+  EXPECT_EQ(program.LastKey, c.last_key);
+  EXPECT_EQ(backend.keys_left(), 0u);
+}
+
+constexpr MenuOutcome kRun = MenuOutcome::kRunHighlighted;
+constexpr MenuOutcome kOver = MenuOutcome::kStartOver;
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MenuOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"enter_chooses_the_item", {Ex(80), Ex(80), Ch(13)}, kRun, 3, 3, 13},
+        OutcomeCase{"esc_chooses_none", {Ex(80), Ch(27)}, kRun, 2, 0, 27},
+        OutcomeCase{"capital_o_goes_to_the_last", {Ch('O'), Ch(13)}, kRun, 8, 8, 13},
+        // Capital G is also Home's code: the highlight goes to item 1 first.
+        OutcomeCase{"capital_g_homes_then_runs",
+                    {Ex(80), Ex(80), Ch('G'), Ch(13), Ch(13)},
+                    kOver,
+                    1,
+                    99,
+                    'G'},
+        OutcomeCase{"small_g_runs_where_it_stands",
+                    {Ex(80), Ex(80), Ch('g'), Ch(13), Ch(13)},
+                    kOver,
+                    3,
+                    99,
+                    'G'},
+        OutcomeCase{"f1_runs_the_help", {Ex(80), Ex(59), Ch(13), Ch('x')}, kOver, 2, 99, 'x'},
+        // After a key without a character: capital O and Enter are dropped,
+        // a semicolon counts as F1 and Down as Down.
+        OutcomeCase{
+            "semicolon_after_home", {Ex(71), Ch('O'), Ch(';'), Ch(13), Ch('x')}, kOver, 1, 99, 'x'},
+        OutcomeCase{"down_after_end", {Ex(79), Ch('O'), Ch(13), Ex(80), Ch(13)}, kRun, 2, 2, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, CommandsFollowOneAnotherWithoutNesting) {
