@@ -10,8 +10,8 @@ namespace kesmir {
 namespace {
 
 // What a code read in the menu does to the item state, before anything
-// runs. Capital H, P, G and O and the semicolon give the same codes as Up,
-// Down, Home, End and F1 do after their 0, and act the same.
+// runs. Capital H, P, G and O give the codes that Up, Down, Home and End
+// give after their 0, and act the same.
 struct MenuKey {
   std::uint8_t code;
   void (*act)(MenuProgram& menu);
@@ -26,7 +26,9 @@ constexpr std::array<MenuKey, 6> kMenuKeys = {{
     {scan::kEnd, [](MenuProgram& m) { m.CurrentItem = m.ItemCount; }},
 }};
 
-// The scan codes that end the wait after a key without a character.
+// The codes that end the wait after a key without a character: the scan
+// codes of Up, Down and F1, or capital H, P and the semicolon, which share
+// them.
 constexpr bool EndsScanWait(std::uint8_t code) {
   return code == scan::kUp || code == scan::kDown || code == scan::kF1;
 }
