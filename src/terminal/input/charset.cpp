@@ -86,7 +86,10 @@ std::optional<HighByteTable> SingleByteCharset(std::string_view codeset) {
     }
   }
   iconv_close(cd);
-  if (multi_byte) return std::nullopt;
+  // A set without characters above 0x7F (ASCII, the C locale's) says
+  // nothing of those bytes: they are read as UTF-8, as most terminals send.
+  const bool empty = std::all_of(table.begin(), table.end(), [](char32_t c) { return c == 0; });
+  if (multi_byte || empty) return std::nullopt;
   return table;
 }
 

@@ -19,7 +19,8 @@ std::uint8_t Cp437Of(char32_t cp);
 
 // Bytes 0x80-0xFF of a single-byte character set as Unicode, 0 where the
 // set has no character (or a C1 control). Nothing for UTF-8, for multi-byte
-// sets and for sets iconv does not know: their input is read as UTF-8.
+// sets, for ASCII and for sets iconv does not know: their input is read as
+// UTF-8.
 using HighByteTable = std::array<char32_t, 128>;
 std::optional<HighByteTable> SingleByteCharset(std::string_view codeset);
 

@@ -70,8 +70,7 @@ class KeyDecoder {
 
   // Settles what waiting has decided by now_ms (a lone Esc becomes the Esc
   // key), appending any keys and events.
-  void Tick(std::int64_t now_ms, std::vector<InputEvent>& keys,
-            std::vector<TerminalEvent>& events);
+  void Tick(std::int64_t now_ms, std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events);
   void Tick(std::int64_t now_ms, std::vector<InputEvent>& keys);
 
   // When Tick has something to settle, or nothing when no bytes wait.

@@ -132,11 +132,11 @@ constexpr KeyColumns kBackspace{Ch(8), Ch(8), Ch(127), Ex(14)};
 // The keypad: digits and operators (SS3 p..y, j..o, X in application
 // mode; the protocol's KP_0 ... KP_EQUAL).
 constexpr KeyColumns kKeypadDigit[10] = {
-    {Ch('0'), Ch('0'), kNone, kNone},   {Ch('1'), Ch('1'), kNone, kNone},
-    {Ch('2'), Ch('2'), kNone, kNone},   {Ch('3'), Ch('3'), kNone, kNone},
-    {Ch('4'), Ch('4'), kNone, kNone},   {Ex(76), Ch('5'), Ex(143), kNone},
-    {Ch('6'), Ch('6'), kNone, kNone},   {Ch('7'), Ch('7'), kNone, kNone},
-    {Ch('8'), Ch('8'), kNone, kNone},   {Ch('9'), Ch('9'), kNone, kNone},
+    {Ch('0'), Ch('0'), kNone, kNone}, {Ch('1'), Ch('1'), kNone, kNone},
+    {Ch('2'), Ch('2'), kNone, kNone}, {Ch('3'), Ch('3'), kNone, kNone},
+    {Ch('4'), Ch('4'), kNone, kNone}, {Ex(76), Ch('5'), Ex(143), kNone},
+    {Ch('6'), Ch('6'), kNone, kNone}, {Ch('7'), Ch('7'), kNone, kNone},
+    {Ch('8'), Ch('8'), kNone, kNone}, {Ch('9'), Ch('9'), kNone, kNone},
 };
 constexpr KeyColumns kKeypadStar{Ch('*'), Ch('*'), Ex(150), Ex(55)};
 constexpr KeyColumns kKeypadPlus{Ch('+'), Ch('+'), Ex(144), Ex(78)};
@@ -269,9 +269,9 @@ struct StKey {
   unsigned mods;
 };
 constexpr StKey kStKeys[] = {
-    {'P', -1, &kDel, 0},         {'M', -1, &kDel, kModCtrl},  {'K', 2, &kDel, kModShift},
-    {'h', 4, &kIns, 0},          {'L', -1, &kIns, kModCtrl},  {'l', 4, &kIns, kModShift},
-    {'J', 2, &kHome, kModShift}, {'J', -1, &kEnd, kModCtrl},  {'K', -1, &kEnd, kModShift},
+    {'P', -1, &kDel, 0},         {'M', -1, &kDel, kModCtrl}, {'K', 2, &kDel, kModShift},
+    {'h', 4, &kIns, 0},          {'L', -1, &kIns, kModCtrl}, {'l', 4, &kIns, kModShift},
+    {'J', 2, &kHome, kModShift}, {'J', -1, &kEnd, kModCtrl}, {'K', -1, &kEnd, kModShift},
 };
 
 // The terminfo capabilities taken, and the key each names.
@@ -282,14 +282,14 @@ struct Capability {
 };
 
 constexpr Capability kPlainCapabilities[] = {
-    {"kf1", &kF[0], 0},      {"kf2", &kF[1], 0},       {"kf3", &kF[2], 0},
-    {"kf4", &kF[3], 0},      {"kf5", &kF[4], 0},       {"kf6", &kF[5], 0},
-    {"kf7", &kF[6], 0},      {"kf8", &kF[7], 0},       {"kf9", &kF[8], 0},
-    {"kf10", &kF[9], 0},     {"kf11", &kF[10], 0},     {"kf12", &kF[11], 0},
-    {"khome", &kHome, 0},    {"kend", &kEnd, 0},       {"kich1", &kIns, 0},
-    {"kdch1", &kDel, 0},     {"kpp", &kPgUp, 0},       {"knp", &kPgDn, 0},
-    {"kcuu1", &kUp, 0},      {"kcud1", &kDown, 0},     {"kcub1", &kLeft, 0},
-    {"kcuf1", &kRight, 0},   {"kcbt", &kTab, kModShift}, {"kb2", &kKeypad5, 0},
+    {"kf1", &kF[0], 0},         {"kf2", &kF[1], 0},         {"kf3", &kF[2], 0},
+    {"kf4", &kF[3], 0},         {"kf5", &kF[4], 0},         {"kf6", &kF[5], 0},
+    {"kf7", &kF[6], 0},         {"kf8", &kF[7], 0},         {"kf9", &kF[8], 0},
+    {"kf10", &kF[9], 0},        {"kf11", &kF[10], 0},       {"kf12", &kF[11], 0},
+    {"khome", &kHome, 0},       {"kend", &kEnd, 0},         {"kich1", &kIns, 0},
+    {"kdch1", &kDel, 0},        {"kpp", &kPgUp, 0},         {"knp", &kPgDn, 0},
+    {"kcuu1", &kUp, 0},         {"kcud1", &kDown, 0},       {"kcub1", &kLeft, 0},
+    {"kcuf1", &kRight, 0},      {"kcbt", &kTab, kModShift}, {"kb2", &kKeypad5, 0},
     {"kent", &kKeypadEnter, 0},
 };
 
@@ -299,7 +299,7 @@ struct ModifiedFamily {
   const KeyColumns* columns;
 };
 constexpr ModifiedFamily kModifiedFamilies[] = {
-    {"kDC", &kDel},  {"kIC", &kIns},   {"kHOM", &kHome}, {"kEND", &kEnd},  {"kLFT", &kLeft},
+    {"kDC", &kDel},    {"kIC", &kIns}, {"kHOM", &kHome}, {"kEND", &kEnd},  {"kLFT", &kLeft},
     {"kRIT", &kRight}, {"kUP", &kUp},  {"kDN", &kDown},  {"kPRV", &kPgUp}, {"kNXT", &kPgDn},
 };
 // The xterm modifier number's suffix: none is Shift (2), then 3 to 7.
@@ -314,12 +314,12 @@ struct AltPair {
 constexpr std::uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr AltPair kAltPunctuation[] = {
-    {'0', 129},  {')', 129}, {'!', 120},  {'@', 121},  {'#', 122}, {'$', 123}, {'%', 124},
-    {'^', 125},  {'&', 126}, {'*', 127},  {'(', 128},  {'-', 130}, {'_', 130}, {'=', 131},
-    {'+', 131},  {'[', 26},  {'{', 26},   {']', 27},   {'}', 27},  {';', 39},  {':', 39},
-    {'\'', 40},  {'"', 40},  {'`', 41},   {'~', 41},   {'\\', 43}, {'|', 43},  {',', 51},
-    {'<', 51},   {'.', 52},  {'>', 52},   {'/', 53},   {'?', 53},  {0x7F, 14}, {0x08, 14},
-    {0x0D, 28},  {0x0A, 28}, {0x09, 165}, {0x1C, 43},  {0x1D, 27}, {0x1E, 125}, {0x1F, 130},
+    {'0', 129}, {')', 129}, {'!', 120},  {'@', 121}, {'#', 122}, {'$', 123},  {'%', 124},
+    {'^', 125}, {'&', 126}, {'*', 127},  {'(', 128}, {'-', 130}, {'_', 130},  {'=', 131},
+    {'+', 131}, {'[', 26},  {'{', 26},   {']', 27},  {'}', 27},  {';', 39},   {':', 39},
+    {'\'', 40}, {'"', 40},  {'`', 41},   {'~', 41},  {'\\', 43}, {'|', 43},   {',', 51},
+    {'<', 51},  {'.', 52},  {'>', 52},   {'/', 53},  {'?', 53},  {0x7F, 14},  {0x08, 14},
+    {0x0D, 28}, {0x0A, 28}, {0x09, 165}, {0x1C, 43}, {0x1D, 27}, {0x1E, 125}, {0x1F, 130},
 };
 
 const std::array<Key, 128>& AltTable() {
@@ -627,8 +627,7 @@ bool KeyTable::AddCapability(std::string_view name, std::string_view bytes) {
   return true;
 }
 
-void KeyTable::Translate(const Token& token, const Context& context,
-                         std::vector<InputEvent>& keys,
+void KeyTable::Translate(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                          std::vector<TerminalEvent>& events) const {
   switch (token.kind) {
     case Kind::kText:
@@ -746,9 +745,8 @@ void KeyTable::TranslateSequence(const Token& token, const Context& context,
 namespace {
 
 // A text key pressed with modifiers under the protocol.
-void ProtocolText(char32_t code, char32_t shifted, unsigned mods,
-                  const KeyTable::Context& context, std::vector<InputEvent>& keys,
-                  std::vector<TerminalEvent>& events) {
+void ProtocolText(char32_t code, char32_t shifted, unsigned mods, const KeyTable::Context& context,
+                  std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events) {
   if (mods & kModOther) {
     EmitKey(kUnmapped, keys);
   } else if (mods & kModAlt) {
@@ -794,10 +792,9 @@ void KeyTable::TranslateProtocol(const Token& token, const Context& context,
     if (r.unmapped) EmitKey(kUnmapped, keys);
     return;
   }
-  const bool text = code >= 0x20 && code != 0x7F && code <= 0x10FFFF &&
-                    !(code >= 0xD800 && code <= 0xDFFF) &&
-                    !(code >= kPrivateUseFirst && code <= kPrivateUseLast) &&
-                    !(code >= 0x80 && code < 0xA0);
+  const bool text =
+      code >= 0x20 && code != 0x7F && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+      !(code >= kPrivateUseFirst && code <= kPrivateUseLast) && !(code >= 0x80 && code < 0xA0);
   if (!text) return;  // a code the protocol does not define
   ProtocolText(static_cast<char32_t>(code), static_cast<char32_t>(std::max(token.Sub(0, 0), 0)),
                mods, context, keys, events);

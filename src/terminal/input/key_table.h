@@ -7,8 +7,8 @@
 // protocol's keys once the terminal has been switched into it.
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -64,8 +64,8 @@ class KeyTable {
   bool MouseReports() const { return mouse_reports_; }
 
   struct Context {
-    bool protocol = false;         // the progressive keyboard protocol is pushed
-    bool report_awaited = false;   // a cursor position report is awaited
+    bool protocol = false;        // the progressive keyboard protocol is pushed
+    bool report_awaited = false;  // a cursor position report is awaited
     TtyControls controls;
   };
   // Appends what one token means.
@@ -102,8 +102,7 @@ class KeyTable {
                          std::vector<InputEvent>& keys) const;
   void TranslateByte(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                      std::vector<TerminalEvent>& events) const;
-  void TranslateProtocol(const Token& token, const Context& context,
-                         std::vector<InputEvent>& keys,
+  void TranslateProtocol(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                          std::vector<TerminalEvent>& events) const;
 
   // Sequences by their exact shape (parameters included), and by their

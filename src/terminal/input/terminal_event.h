@@ -9,12 +9,12 @@ namespace kesmir {
 
 struct TerminalEvent {
   enum class Kind : std::uint8_t {
-    kKeyboardFlags,      // CSI ? flags u: the progressive keyboard protocol's flags
-    kDeviceAttributes,   // CSI ? ... c: the primary device attributes
-    kCursorReport,       // CSI ? row ; column R (or without the ?, when asked)
-    kSuspend,            // the tty's suspend character (VSUSP, normally Ctrl-Z)
-    kQuit,               // the tty's quit character (VQUIT, normally Ctrl-\)
-    kModeReport,         // CSI ? mode ; value $ y: a DEC private mode's state
+    kKeyboardFlags,     // CSI ? flags u: the progressive keyboard protocol's flags
+    kDeviceAttributes,  // CSI ? ... c: the primary device attributes
+    kCursorReport,      // CSI ? row ; column R (or without the ?, when asked)
+    kSuspend,           // the tty's suspend character (VSUSP, normally Ctrl-Z)
+    kQuit,              // the tty's quit character (VQUIT, normally Ctrl-\)
+    kModeReport,        // CSI ? mode ; value $ y: a DEC private mode's state
   };
   Kind kind = Kind::kDeviceAttributes;
   int flags = 0;   // kKeyboardFlags

@@ -16,12 +16,12 @@ namespace kesmir {
 
 struct Token {
   enum class Kind : std::uint8_t {
-    kText,       // a character: `ch` is its code point (ASCII 0x20-0x7E included)
-    kControl,    // a C0 control byte or DEL, never ESC: `ch` is the byte
-    kEsc,        // ESC with nothing after it in time
-    kCsi,        // ESC [ (or the 8-bit CSI) ... final
-    kSs3,        // ESC O (or the 8-bit SS3) [digits] final
-    kLinuxKey,   // ESC [ [ letter: the Linux console's F1-F5
+    kText,      // a character: `ch` is its code point (ASCII 0x20-0x7E included)
+    kControl,   // a C0 control byte or DEL, never ESC: `ch` is the byte
+    kEsc,       // ESC with nothing after it in time
+    kCsi,       // ESC [ (or the 8-bit CSI) ... final
+    kSs3,       // ESC O (or the 8-bit SS3) [digits] final
+    kLinuxKey,  // ESC [ [ letter: the Linux console's F1-F5
   };
   static constexpr std::size_t kMaxParams = 4;
 
