@@ -80,12 +80,17 @@ void Tokenizer::Feed(const std::uint8_t* data, std::size_t size, std::int64_t no
 }
 
 void Tokenizer::Tick(std::int64_t now_ms, std::vector<Token>& out) {
-  if (state_ != State::kGround && now_ms >= last_byte_ms_ + kEscWaitMs) Settle(out);
+  if (state_ != State::kGround && now_ms >= last_byte_ms_ + WaitMs()) Settle(out);
 }
 
 std::optional<std::int64_t> Tokenizer::Deadline() const {
   if (state_ == State::kGround) return std::nullopt;
-  return last_byte_ms_ + kEscWaitMs;
+  return last_byte_ms_ + WaitMs();
+}
+
+int Tokenizer::WaitMs() const {
+  const bool reply = state_ == State::kCsi && seq_len_ > 0 && seq_[0] >= '<' && seq_[0] <= '?';
+  return reply ? kReplyWaitMs : kEscWaitMs;
 }
 
 void Tokenizer::Reset() { ToGround(); }

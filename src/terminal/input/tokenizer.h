@@ -55,6 +55,10 @@ class Tokenizer {
   // How long an ESC waits for the rest of a sequence. The wait runs from
   // the latest byte, so pieces arriving less than this apart stay one.
   static constexpr int kEscWaitMs = 25;
+  // How long a sequence that can only be a reply (CSI and a private marker:
+  // no key sends one) waits for its next byte. A reply that a slow link
+  // splits is still read whole; one that stops is dropped after this.
+  static constexpr int kReplyWaitMs = 500;
   // The most bytes of one escape sequence that are looked at; a longer one
   // is read to its end and dropped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
@@ -94,6 +98,7 @@ class Tokenizer {
   };
 
   bool Urgent(std::uint8_t byte) const;
+  int WaitMs() const;
   void Step(std::uint8_t byte, std::vector<Token>& out);
   void StepGround(std::uint8_t byte, std::vector<Token>& out);
   void StepHighByte(std::uint8_t byte, std::vector<Token>& out);
