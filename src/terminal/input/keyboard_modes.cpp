@@ -18,7 +18,13 @@ constexpr int kModeReset = 2;
 
 // The progressive keyboard protocol: its flags asked for, then the primary
 // device attributes, which every terminal answers, so that an answer to the
-// first arriving after the second means it has no protocol.
+// first arriving after the second means it has no protocol. Some terminals
+// (st) read any CSI u, the question too, as "restore the saved cursor" and
+// CSI s as "save it": the cursor, its colours and character sets are saved
+// (DECSC) just before, so that such a restore changes nothing.
+constexpr const char* kSaveCursor =
+    "\x1b"
+    "7";
 constexpr const char* kAskProtocol = "\x1b[?u";
 constexpr const char* kAskAttributes = "\x1b[c";
 // Pushed: disambiguate escape codes (flag 1) only. Popped: one entry.
@@ -37,7 +43,7 @@ std::string KeyboardModes::Enter() const {
 
 std::string KeyboardModes::Queries() {
   record_.keyboard_protocol = Answer::kAwaited;
-  return std::string(kAskProtocol) + kAskAttributes;
+  return std::string(kSaveCursor) + kAskProtocol + kAskAttributes;
 }
 
 std::string KeyboardModes::OnAnswer(const TerminalEvent& event) {

@@ -52,7 +52,11 @@ TEST_F(KeyboardModesTest, EnterSetsKeypadModeAndSavesThenSetsMetaSendsEscape) {
 }
 
 TEST_F(KeyboardModesTest, QueriesAskForTheProtocolThenTheAttributes) {
-  EXPECT_EQ(modes_.Queries(), "\x1b[?u\x1b[c");
+  // The cursor is saved first: where CSI ? u is taken as "restore the
+  // cursor" (st), it restores what is there already.
+  EXPECT_EQ(modes_.Queries(),
+            "\x1b"
+            "7\x1b[?u\x1b[c");
   EXPECT_EQ(record_.keyboard_protocol, Answer::kAwaited);
 }
 
