@@ -87,6 +87,22 @@ TEST(SingleByteDecoder, Latin1LettersKeysAndAlt) {
   testing::ExpectEverySplit(make, "\xc3\xa9\xe9q", "C130 C113");
 }
 
+// In a UTF-8 locale the facts say so and letters come as UTF-8, as before.
+TEST(SingleByteDecoder, RealUtf8LocaleKeepsUtf8) {
+  const char* old = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = old ? old : "C";
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  const std::optional<TerminalFacts> facts = testing::FactsOf("xterm-256color");
+  std::setlocale(LC_CTYPE, saved.c_str());
+  if (!facts) GTEST_SKIP() << "no terminfo entry for xterm-256color";
+  EXPECT_TRUE(facts->utf8);
+  EXPECT_EQ(facts->codeset, "UTF-8");
+  TerminalRecord record;
+  record.facts = *facts;
+  testing::ExpectEverySplit([&record] { return KeyDecoder(record); }, "\xc3\xa9\xc3\xbc",
+                            "C130 C129");
+}
+
 // In a real ISO-8859-1 locale, when this machine has one generated.
 TEST(SingleByteDecoder, RealLatin1Locale) {
   const char* old = std::setlocale(LC_CTYPE, nullptr);
