@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoding.h"
+#include "emulator.h"
 #include "key_decoder.h"
 
 namespace kesmir {
@@ -112,6 +113,24 @@ TEST_F(KeyboardModesTest, ResumeEntersAgainAndPushesAgain) {
   modes_.OnAnswer(Event(TerminalEvent::Kind::kKeyboardFlags, 0));
   EXPECT_EQ(modes_.Resume(), modes_.Enter() + "\x1b[>1u");
 }
+
+#if defined(KESMIR_HAVE_VTERM)
+// Every byte the modes send, in an emulator that knows only some of them:
+// nothing is printed, the cursor and the cells stay where they were.
+TEST_F(KeyboardModesTest, AnEmulatorShowsNothingOfTheModes) {
+  testing::Emulator emulator(80, 25);
+  emulator.Feed("\x1b[5;10Habc");
+  modes_.Queries();
+  modes_.OnAnswer(Event(TerminalEvent::Kind::kKeyboardFlags, 0));
+  modes_.OnAnswer(ModeReport(1036, 2));
+  emulator.Feed(modes_.Enter() + modes_.Queries() + modes_.Leave() + modes_.Resume() +
+                modes_.Leave());
+  EXPECT_EQ(emulator.RowText(5).substr(0, 12), "         abc");
+  EXPECT_EQ(emulator.RowText(5).find_first_not_of(' ', 12), std::string::npos);
+  EXPECT_EQ(emulator.CursorColumn(), 13);
+  EXPECT_EQ(emulator.CursorRow(), 5);
+}
+#endif
 
 // A whole conversation: the program enters, sends its first picture and
 // the queries, the terminal answers in its own way, and every answer goes
