@@ -39,6 +39,7 @@ void KeyDecoder::Translate(std::vector<InputEvent>& keys, std::vector<TerminalEv
 
 void KeyDecoder::Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
                       std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events) {
+  tokenizer_.set_report_awaited(Context().report_awaited);
   tokenizer_.Feed(data, size, now_ms, tokens_);
   Translate(keys, events);
 }
@@ -51,6 +52,7 @@ void KeyDecoder::Feed(const std::uint8_t* data, std::size_t size, std::int64_t n
 
 void KeyDecoder::Tick(std::int64_t now_ms, std::vector<InputEvent>& keys,
                       std::vector<TerminalEvent>& events) {
+  tokenizer_.set_report_awaited(Context().report_awaited);
   tokenizer_.Tick(now_ms, tokens_);
   Translate(keys, events);
 }

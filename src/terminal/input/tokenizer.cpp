@@ -89,7 +89,8 @@ std::optional<std::int64_t> Tokenizer::Deadline() const {
 }
 
 int Tokenizer::WaitMs() const {
-  const bool reply = state_ == State::kCsi && seq_len_ > 0 && seq_[0] >= '<' && seq_[0] <= '?';
+  const bool reply = state_ == State::kCsi && seq_len_ > 0 &&
+                     (report_awaited_ || (seq_[0] >= '<' && seq_[0] <= '?'));
   return reply ? kReplyWaitMs : kEscWaitMs;
 }
 

@@ -92,6 +92,7 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
     const char* name;
     std::vector<std::pair<std::int64_t, std::string_view>> reads;
     const char* expected;
+    bool report_awaited = false;
   };
   const Timed table[] = {
       {"pieces within the wait", {{0, "\x1b[?"}, {20, "1"}, {40, "u"}}, "FLAGS1"},
@@ -101,9 +102,13 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
       {"stalled reply then a key", {{0, "\x1b[?62;"}, {1000, "\x1b[A"}}, "E72"},
       {"stalled reply ended by a key", {{0, "\x1b[?62;"}, {100, "\r"}}, "C13"},
       {"reply split at ESC", {{0, "q\x1b"}, {10, "[?1u"}}, "C113 FLAGS1"},
+      {"awaited report far apart", {{0, "\x1b[1"}, {200, "2;4"}, {400, "0R"}}, "CPR12;40", true},
+      {"unawaited digits after a pause", {{0, "\x1b[1"}, {200, "2;4"}}, "C50 C59 C52"},
+      {"awaited report, key after", {{0, "\x1b[12;40R"}, {1, "\x1b"}}, "C27 CPR12;40", true},
   };
   for (const Timed& c : table) {
     TerminalRecord record;
+    record.cursor_reports_awaited = c.report_awaited ? 1 : 0;
     KeyDecoder d(record);
     std::vector<InputEvent> keys;
     std::vector<TerminalEvent> events;
