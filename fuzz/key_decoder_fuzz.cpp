@@ -1,4 +1,8 @@
-// Fuzzes the key decoder. The first byte picks one of two games:
+// Fuzzes the key decoder: its tokenizer and its key table. The first byte
+// picks one of two games, and for raw bytes the terminal too (its bits 1-2:
+// the built-in families alone; kitty with the keyboard protocol pushed and a
+// cursor report awaited; st with its terminfo keys; the Linux console in an
+// ISO-8859-1 locale).
 //
 // Raw bytes (even first byte): the rest is fed as it stands.
 //  - Read whole and read in random pieces (each less than the Esc wait after
@@ -13,6 +17,7 @@
 // events must be exactly the known keys, in order, read in random pieces.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +28,38 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "terminal_record.h"
 
 namespace {
 
+using kesmir::Answer;
 using kesmir::InputEvent;
 using kesmir::Key;
 using kesmir::KeyDecoder;
+using kesmir::TerminalEvent;
+using kesmir::TerminalRecord;
+
+// The terminals the raw game decodes for.
+const TerminalRecord& Terminal(int which) {
+  static const std::array<TerminalRecord, 4> records = [] {
+    std::array<TerminalRecord, 4> r;
+    r[1].facts.term = "xterm-kitty";
+    r[1].keyboard_protocol = Answer::kYes;
+    r[1].cursor_reports_awaited = 1;
+    r[2].facts.term = "st-256color";
+    r[2].facts.terminfo_keys = {{"kdch1", "\x1b[3~"},
+                                {"kich1", "\x1b[2~"},
+                                {"khome", "\x1b[1~"},
+                                {"kf1", "\x1bOP"},
+                                {"kDC5", "\x1b[3;5~"}};
+    r[3].facts.term = "linux";
+    r[3].facts.utf8 = false;
+    r[3].facts.codeset = "ISO-8859-1";
+    r[3].facts.terminfo_keys = {{"kcbt", "\x1b\t"}, {"kf1", "\x1b[[A"}};
+    return r;
+  }();
+  return records[static_cast<std::size_t>(which)];
+}
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "key_decoder_fuzz: %s\n", what);
@@ -39,9 +70,9 @@ using kesmir::KeyDecoder;
 bool KnownScan(std::uint8_t s) {
   static const std::vector<bool> known = [] {
     std::vector<bool> k(256, false);
-    for (int s : {3,  14, 15, 16, 17, 18, 19, 20,  21,  22,  23,  24,  25,  26,  27,  28, 30, 31,
-                  32, 33, 34, 35, 36, 37, 38, 39,  40,  41,  43,  44,  45,  46,  47,  48, 49, 50,
-                  51, 52, 53, 55, 74, 76, 78, 143, 144, 142, 148, 149, 150, 164, 165, 166}) {
+    for (int s : {1,  3,  14, 15, 16, 17, 18, 19, 20,  21,  22,  23,  24,  25,  26,  27,  28, 30,
+                  31, 32, 33, 34, 35, 36, 37, 38, 39,  40,  41,  43,  44,  45,  46,  47,  48, 49,
+                  50, 51, 52, 53, 55, 74, 76, 78, 143, 144, 142, 148, 149, 150, 164, 165, 166}) {
       k[static_cast<std::size_t>(s)] = true;
     }
     for (int s = 59; s <= 68; ++s) k[static_cast<std::size_t>(s)] = true;   // F1-F10
@@ -51,6 +82,7 @@ bool KnownScan(std::uint8_t s) {
       k[static_cast<std::size_t>(s)] = true;  // Ctrl, Alt digits, F11, F12
     for (int s = 145; s <= 147; ++s) k[static_cast<std::size_t>(s)] = true;
     for (int s = 151; s <= 163; ++s) k[static_cast<std::size_t>(s)] = true;  // Alt cursor, edit
+    k[kesmir::kUnmappedScan] = true;  // a key of no PC code (the keyboard protocol's)
     return k;
   }();
   return known[s];
@@ -65,7 +97,8 @@ void CheckEvents(const std::vector<InputEvent>& events) {
   }
 }
 
-std::string Describe(const std::vector<InputEvent>& events) {
+std::string Describe(const std::vector<InputEvent>& events,
+                     const std::vector<TerminalEvent>& replies = {}) {
   std::string s;
   for (const InputEvent& e : events) {
     s += e.kind == InputEvent::Kind::kBreak
@@ -73,52 +106,69 @@ std::string Describe(const std::vector<InputEvent>& events) {
              : std::to_string(e.key.code) + ":" + std::to_string(e.key.scan);
     s += ' ';
   }
+  for (const TerminalEvent& e : replies) {
+    s += "T" + std::to_string(static_cast<int>(e.kind)) + ":" + std::to_string(e.flags) + ":" +
+         std::to_string(e.row) + ":" + std::to_string(e.column) + " ";
+  }
   return s;
 }
 
+void Feed(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<InputEvent>& out,
+          std::vector<TerminalEvent>& replies) {
+  d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t, out, replies);
+}
+
 void Feed(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<InputEvent>& out) {
-  d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t, out);
+  std::vector<TerminalEvent> replies;
+  Feed(d, bytes, t, out, replies);
+}
+
+bool DeadlineFromRead(std::optional<std::int64_t> deadline, std::int64_t t) {
+  return !deadline || *deadline == t + KeyDecoder::kEscWaitMs ||
+         *deadline == t + kesmir::Tokenizer::kReplyWaitMs;
 }
 
 // Reads `bytes` in random pieces, each at most `max_gap` ms after the one
 // before, then lets every wait run out.
-std::vector<InputEvent> DecodeInPieces(std::string_view bytes, std::mt19937& rng, int max_gap) {
-  KeyDecoder d;
+std::string DecodeInPieces(const TerminalRecord& record, std::string_view bytes, std::mt19937& rng,
+                           int max_gap) {
+  KeyDecoder d(record);
   std::vector<InputEvent> out;
+  std::vector<TerminalEvent> replies;
   std::int64_t t = 1000;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t left = bytes.size() - at;
     const std::size_t n = 1 + rng() % std::min<std::size_t>(left, rng() % 2 ? 4 : 300);
-    Feed(d, bytes.substr(at, n), t, out);
-    const std::optional<std::int64_t> deadline = d.Deadline();
-    if (deadline && *deadline != t + KeyDecoder::kEscWaitMs)
-      Fail("deadline not from the last read");
+    Feed(d, bytes.substr(at, n), t, out, replies);
+    if (!DeadlineFromRead(d.Deadline(), t)) Fail("deadline not from the last read");
     at += n;
     t += static_cast<std::int64_t>(rng() % static_cast<unsigned>(max_gap + 1));
-    if (rng() % 8 == 0) d.Tick(t, out);
+    if (rng() % 8 == 0) d.Tick(t, out, replies);
   }
-  d.Tick(t + 10'000, out);
+  d.Tick(t + 10'000, out, replies);
   if (d.Deadline()) Fail("something still waits after every wait ran out");
-  return out;
+  CheckEvents(out);
+  return Describe(out, replies);
 }
 
-void RawBytes(std::string_view bytes, std::uint32_t seed) {
+void RawBytes(const TerminalRecord& record, std::string_view bytes, std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<InputEvent> whole;
+  std::vector<TerminalEvent> replies;
   {
-    KeyDecoder d;
-    Feed(d, bytes, 0, whole);
-    d.Tick(10'000, whole);
+    KeyDecoder d(record);
+    Feed(d, bytes, 0, whole, replies);
+    d.Tick(10'000, whole, replies);
   }
   CheckEvents(whole);
-  if (whole.size() > bytes.size()) Fail("more events than bytes");
+  if (whole.size() + replies.size() > bytes.size()) Fail("more events than bytes");
 
-  const std::vector<InputEvent> pieces = DecodeInPieces(bytes, rng, KeyDecoder::kEscWaitMs - 1);
-  if (Describe(pieces) != Describe(whole)) Fail("pieces within the wait decode differently");
+  const std::string pieces = DecodeInPieces(record, bytes, rng, KeyDecoder::kEscWaitMs - 1);
+  if (pieces != Describe(whole, replies)) Fail("pieces within the wait decode differently");
 
   // Pieces with pauses between some of them, then a pause and one key.
-  KeyDecoder d;
+  KeyDecoder d(record);
   std::vector<InputEvent> out;
   std::int64_t t = 0;
   std::size_t at = 0;
@@ -131,7 +181,7 @@ void RawBytes(std::string_view bytes, std::uint32_t seed) {
   CheckEvents(out);
   if (out.size() > bytes.size()) Fail("more events than bytes (timed)");
   out.clear();
-  d.Tick(t + KeyDecoder::kEscWaitMs, out);
+  d.Tick(t + kesmir::Tokenizer::kReplyWaitMs, out);
   if (d.Deadline()) Fail("a pause did not settle everything");
   out.clear();
   Feed(d, "\x1b[1;5A", t + 1000, out);
@@ -313,9 +363,10 @@ class StreamBuilder {
     std::uint8_t last = 0;
     for (int i = 0; i < length; ++i) {
       std::uint8_t b = in_.ConsumeIntegral<std::uint8_t>();
-      // Leave out the bytes that end a string; 0x9C ends it only after 0xC2
+      // Leave out the bytes that end a string (the tty's control characters
+      // among them); 0x9C ends it only after 0xC2
       // (in UTF-8 text it is part of characters such as Ü).
-      if (b == 0x03 || b == 0x07 || b == 0x18 || b == 0x1A || b == 0x1B ||
+      if (b == 0x03 || b == 0x07 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0x1C ||
           (b == 0x9C && last == 0xC2)) {
         b = 'x';
       }
@@ -375,11 +426,13 @@ void BuiltStream(FuzzedDataProvider& in) {
   StreamBuilder builder(in);
   builder.Build();
   std::mt19937 rng(seed);
-  const std::vector<InputEvent> got =
-      DecodeInPieces(builder.bytes(), rng, KeyDecoder::kEscWaitMs - 1);
-  if (Describe(got) != Describe(builder.expected())) {
+  const std::string got =
+      DecodeInPieces(Terminal(0), builder.bytes(), rng, KeyDecoder::kEscWaitMs - 1);
+  // Replies in the stream are events, not keys; only the keys are compared.
+  const std::string keys = got.substr(0, got.find('T'));
+  if (keys != Describe(builder.expected())) {
     std::fprintf(stderr, "expected: %s\ngot:      %s\n", Describe(builder.expected()).c_str(),
-                 Describe(got).c_str());
+                 got.c_str());
     Fail("junk changed the keys");
   }
 }
@@ -392,7 +445,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t seed = 0;
     for (std::size_t i = 1; i < size && i < 5; ++i) seed = seed * 256 + data[i];
     const std::size_t skip = std::min<std::size_t>(size, 5);
-    RawBytes(std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip), seed);
+    RawBytes(Terminal((data[0] >> 1) & 3),
+             std::string_view(reinterpret_cast<const char*>(data) + skip, size - skip), seed);
   } else {
     FuzzedDataProvider in(data + 1, size - 1);
     BuiltStream(in);

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "key_table.h"
 #include "terminal_profile.h"
 
 #if defined(KESMIR_HAVE_TERMINFO)
@@ -23,6 +26,23 @@ std::string Env(const char* name) {
 }
 
 #if defined(KESMIR_HAVE_TERMINFO)
+// A string capability's bytes; empty when the entry has none (or cancels it).
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+void ReadKeys(TerminalFacts& facts) {
+  for (std::string_view name : KeyTable::CapabilityNames()) {
+    const std::string cap(name);
+    std::string bytes = StringCapability(cap.c_str());
+    if (!bytes.empty()) facts.terminfo_keys.emplace_back(cap, std::move(bytes));
+  }
+  facts.smkx = StringCapability("smkx");
+  facts.rmkx = StringCapability("rmkx");
+}
+
 void ReadTerminfo(TerminalFacts& facts) {
   if (facts.term.empty()) return;
   int error = 0;
@@ -39,6 +59,8 @@ void ReadTerminfo(TerminalFacts& facts) {
   facts.terminfo_sync = has_string("Sync");
   facts.terminfo_bce = tigetflag(const_cast<char*>("bce")) > 0;
   facts.terminfo_u8 = tigetnum(const_cast<char*>("U8")) > 0;
+  facts.terminfo_names = ttytype;
+  ReadKeys(facts);
   del_curterm(cur_term);
   cur_term = nullptr;
 }
@@ -55,6 +77,7 @@ TerminalFacts GatherTerminalFacts() {
   facts.term_program = Env("TERM_PROGRAM");
   facts.inside_tmux = !Env("TMUX").empty();
   const char* codeset = nl_langinfo(CODESET);
+  facts.codeset = codeset != nullptr ? codeset : "";
   facts.utf8 = codeset != nullptr &&
                (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   ReadTerminfo(facts);

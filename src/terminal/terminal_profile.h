@@ -41,6 +41,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kesmir {
 
@@ -78,6 +80,7 @@ struct TerminalFacts {
   std::string term_program;  // TERM_PROGRAM
   bool inside_tmux = false;  // TMUX is set
   bool utf8 = true;          // the locale's character set is UTF-8
+  std::string codeset;       // the locale's character set by name (nl_langinfo)
 
   // From the terminfo entry, when there is one.
   bool terminfo_found = false;
@@ -87,6 +90,15 @@ struct TerminalFacts {
   bool terminfo_acsc = false;
   bool terminfo_sync = false;
   bool terminfo_u8 = false;  // U8: line drawing must be UTF-8 in UTF-8 mode
+  // The entry's names, as its first line gives them (st-256color|stterm-
+  // 256color|simpleterm with 256 colors).
+  std::string terminfo_names;
+  // The keys the entry names, capability name and bytes (kdch1, \E[3~),
+  // for the capabilities the key table takes.
+  std::vector<std::pair<std::string, std::string>> terminfo_keys;
+  // The keypad's application mode on and off (smkx, rmkx), empty for none.
+  std::string smkx;
+  std::string rmkx;
 };
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts);

@@ -29,6 +29,15 @@ struct TerminalRecord {
   // The primary device attributes came back: every query before them has
   // had its answer.
   bool attributes_answered = false;
+  // Cursor position reports asked for (CSI 6n) and not yet come back:
+  // whoever asks adds one, whoever takes the report subtracts it. While one
+  // is awaited, CSI r ; c R is the report even where it could be F3 with a
+  // modifier.
+  int cursor_reports_awaited = 0;
+  // metaSendsEscape (mode 1036) as the terminal had it before the program
+  // set it, from the mode report asked for with it: 1 set, 2 reset, 0 not
+  // known. The way out clears it again only when it was known to be reset.
+  int meta_sends_escape_found = 0;
 };
 
 }  // namespace kesmir

@@ -51,6 +51,23 @@ std::string Printable(std::string_view bytes) {
   return s;
 }
 
+// The tty's suspend and quit characters, "SUSP" and "QUIT", follow the
+// keys (no case here holds keys after them); replies to queries are not
+// keys and are left out (reply_test.cpp has them).
+std::string Describe(const std::vector<InputEvent>& keys,
+                     const std::vector<TerminalEvent>& events) {
+  std::string s = Describe(keys);
+  for (const TerminalEvent& e : events) {
+    const char* name = e.kind == TerminalEvent::Kind::kSuspend ? "SUSP"
+                       : e.kind == TerminalEvent::Kind::kQuit  ? "QUIT"
+                                                               : nullptr;
+    if (name == nullptr) continue;
+    if (!s.empty()) s += ' ';
+    s += name;
+  }
+  return s;
+}
+
 void FeedAt(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<InputEvent>& out) {
   d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t, out);
 }
@@ -61,11 +78,14 @@ std::string DecodePieces(const std::vector<std::string_view>& pieces,
                          bool* settled_at_once = nullptr) {
   KeyDecoder d;
   std::vector<InputEvent> out;
-  for (std::string_view p : pieces) FeedAt(d, p, 0, out);
+  std::vector<TerminalEvent> events;
+  for (std::string_view p : pieces) {
+    d.Feed(reinterpret_cast<const std::uint8_t*>(p.data()), p.size(), 0, out, events);
+  }
   if (settled_at_once) *settled_at_once = !d.Deadline().has_value();
-  d.Tick(1000, out);
+  d.Tick(1000, out, events);
   EXPECT_FALSE(d.Deadline().has_value());
-  return Describe(out);
+  return Describe(out, events);
 }
 
 std::string Decode(std::string_view bytes) { return DecodePieces({bytes}); }
@@ -119,8 +139,9 @@ TEST(KeyDecoderTest, SingleBytes) {
        "b",
        "C97 BRK C98"},
       {"\x01", "C1"},
-      {"\x1a", "C26"},
-      {"\x1c", "C28"},
+      {"\x1a", "SUSP"},  // the tty's suspend and quit characters
+      {"\x1c", "QUIT"},
+      {"\x1d", "C29"},
       {"\x1f", "C31"},
   });
 }
@@ -334,7 +355,8 @@ TEST(KeyDecoderTest, AltByEscPrefix) {
       {"\x1b\t", "E165"},
       {"\x1b ", "C32"},
       {"\x1b\x01", "E30"},
-      {"\x1b\x1a", "E44"},
+      {"\x1b\x19", "E21"},
+      {"\x1b\x1a", "C27 SUSP"},  // the suspend character stands on its own
       {"\x1b\x1d", "E27"},
       {"\x1b\x1bOP", "E104"},
       {"\x1b\x1b[15~", "E108"},
@@ -434,7 +456,6 @@ TEST(KeyDecoderTest, JunkIsConsumedAndTheNextKeysComeThrough) {
       "\x1b^note\x1b\\",     // PM
       "\x1bXsos\x1b\\",      // SOS
       "\x1b]0;x\x18",        // cancelled by CAN
-      "\x1b]0;x\x1a",        // ... by SUB
       "\xc2\x9d"
       "0;t\xc2\x9c",        // 8-bit OSC and ST
       "\xc2\x9b?1c",        // 8-bit CSI
@@ -489,11 +510,13 @@ TEST(KeyDecoderTest, BrokenSequencesDoNotSwallowTheControlKeyThatEndsThem) {
       {"\x1b[1;5\r", "C13"},
       {"\x1b[1;5\x03", "BRK"},
       {"\x1bO3\r", "C13"},
-      {"\x1b[M!\r", "C13"},  // not a mouse report after all
+      {"\x1b[M!\r", "C13"},  // not a mouse report after all: dropped
       {"\x1b]0;title\x03"
        "a",
        "BRK C97"},
       {"\xe2\x96\r", "C13"},
+      {"\x1b]0;x\x1a", "SUSP"},  // SUB would end the string; as Ctrl-Z it suspends
+      {"\x1b[1;5\x1c", "QUIT"},
       {"\x1b[\r", "E26 C13"},      // ESC [ and no sequence: Alt+[
       {"\x1bO\x1b[A", "E24 E72"},  // ESC O and no sequence: Alt+O
       {"\x1b]\r", "E27 C13"},      // ESC ] and no string: Alt+]

@@ -1,0 +1,141 @@
+// Helpers of the decoder tests: keys and events written compactly, bytes
+// made readable, and decoding read whole, byte by byte and split in two.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key_decoder.h"
+#include "terminal_profile.h"
+#include "terminal_record.h"
+
+namespace kesmir::testing {
+
+// "C13" a key with code 13, "E72" a key without a character whose scan code
+// is 72, "BRK" Ctrl-Break; then the events: "SUSP", "QUIT", "FLAGS1",
+// "DA", "CPR12;40", "MODE1036;2"; separated by spaces.
+inline std::string Describe(const std::vector<InputEvent>& keys,
+                            const std::vector<TerminalEvent>& events) {
+  std::string s;
+  const auto add = [&s](const std::string& word) {
+    if (!s.empty()) s += ' ';
+    s += word;
+  };
+  for (const InputEvent& e : keys) {
+    if (e.kind == InputEvent::Kind::kBreak) {
+      add("BRK");
+    } else if (e.kind == InputEvent::Kind::kEndOfInput) {
+      add("EOF");
+    } else {
+      add(e.key.code != 0 ? "C" + std::to_string(e.key.code) : "E" + std::to_string(e.key.scan));
+    }
+  }
+  for (const TerminalEvent& e : events) {
+    switch (e.kind) {
+      case TerminalEvent::Kind::kSuspend:
+        add("SUSP");
+        break;
+      case TerminalEvent::Kind::kQuit:
+        add("QUIT");
+        break;
+      case TerminalEvent::Kind::kKeyboardFlags:
+        add("FLAGS" + std::to_string(e.flags));
+        break;
+      case TerminalEvent::Kind::kDeviceAttributes:
+        add("DA");
+        break;
+      case TerminalEvent::Kind::kCursorReport:
+        add("CPR" + std::to_string(e.row) + ";" + std::to_string(e.column));
+        break;
+      case TerminalEvent::Kind::kModeReport:
+        add("MODE" + std::to_string(e.mode) + ";" + std::to_string(e.value));
+        break;
+    }
+  }
+  return s;
+}
+
+inline std::string Printable(std::string_view bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      s += "ESC ";
+    } else if (c < 0x20 || c >= 0x7F) {
+      static const char* hex = "0123456789abcdef";
+      s += "\\x";
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+// Letters and digits of `text` only, for test names.
+inline std::string NameOf(std::string_view text) {
+  std::string s;
+  for (char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) s += c;
+  }
+  return s.empty() ? "Empty" : s;
+}
+
+using DecoderFactory = std::function<KeyDecoder()>;
+
+// Feeds the pieces one after another at time 0, then lets every wait run
+// out. `settled_at_once`: nothing waited when the last piece was in.
+inline std::string DecodePieces(const DecoderFactory& make,
+                                const std::vector<std::string_view>& pieces,
+                                bool* settled_at_once = nullptr) {
+  KeyDecoder d = make();
+  std::vector<InputEvent> keys;
+  std::vector<TerminalEvent> events;
+  for (std::string_view p : pieces) {
+    d.Feed(reinterpret_cast<const std::uint8_t*>(p.data()), p.size(), 0, keys, events);
+  }
+  if (settled_at_once) *settled_at_once = !d.Deadline().has_value();
+  d.Tick(1000, keys, events);
+  EXPECT_FALSE(d.Deadline().has_value());
+  return Describe(keys, events);
+}
+
+// Checks that bytes decode to `expected` read whole, byte by byte, and split
+// in two at every point.
+inline void ExpectEverySplit(const DecoderFactory& make, std::string_view bytes,
+                             const std::string& expected) {
+  SCOPED_TRACE("bytes: " + Printable(bytes));
+  EXPECT_EQ(DecodePieces(make, {bytes}), expected) << "read whole";
+  std::vector<std::string_view> single;
+  for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
+  EXPECT_EQ(DecodePieces(make, single), expected) << "read byte by byte";
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    EXPECT_EQ(DecodePieces(make, {bytes.substr(0, cut), bytes.substr(cut)}), expected)
+        << "split after byte " << cut;
+  }
+}
+
+// The facts of a terminal as this machine's terminfo describes it, read the
+// way the program reads them at start; nothing when there is no entry.
+inline std::optional<TerminalFacts> FactsOf(const char* term) {
+  const char* old = std::getenv("TERM");
+  const std::string saved = old ? old : "";
+  setenv("TERM", term, 1);
+  TerminalFacts facts = GatherTerminalFacts();
+  if (old) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+  if (!facts.terminfo_found) return std::nullopt;
+  return facts;
+}
+
+}  // namespace kesmir::testing

@@ -1,0 +1,149 @@
+// The terminal's answers to queries: always events, never keys, however
+// they arrive (split, late, repeated, garbled, with huge parameters), and
+// the key after them comes through right.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "decoding.h"
+#include "key_decoder.h"
+#include "terminal_record.h"
+
+namespace kesmir {
+namespace {
+
+using testing::ExpectEverySplit;
+using testing::NameOf;
+
+struct ReplyCase {
+  const char* name;
+  std::string_view bytes;
+  const char* expected;
+  bool report_awaited = false;  // a cursor position report is awaited
+  bool protocol = false;        // the keyboard protocol was pushed
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing::Printable(c.bytes);
+}
+
+class RepliesTest : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(RepliesTest, AreEventsAndTheNextKeyComesThrough) {
+  const ReplyCase& c = GetParam();
+  TerminalRecord record;
+  record.cursor_reports_awaited = c.report_awaited ? 1 : 0;
+  record.keyboard_protocol = c.protocol ? Answer::kYes : Answer::kAwaited;
+  const auto make = [&record] { return KeyDecoder(record); };
+  ExpectEverySplit(make, c.bytes, c.expected);
+  // The same followed by a key: the key comes first among the keys, the
+  // reply among the events, as if nothing else had been read.
+  std::string with_key(c.bytes);
+  with_key += "\x1b[B";
+  const std::string described = testing::DecodePieces(make, {with_key});
+  EXPECT_NE(described.find("E80"), std::string::npos) << described;
+}
+
+const ReplyCase kReplies[] = {
+    {"protocol flags", "\x1b[?1u", "FLAGS1"},
+    {"protocol flags zero", "\x1b[?0u", "FLAGS0"},
+    {"protocol flags empty", "\x1b[?u", "FLAGS0"},
+    {"protocol flags huge", "\x1b[?99999999999999u", "FLAGS1000000"},
+    {"device attributes", "\x1b[?62;22;52c", "DA"},
+    {"device attributes short", "\x1b[?1;2c", "DA"},
+    {"device attributes many parameters", "\x1b[?65;1;2;6;9;15;16;17;18;21;22;28;29c", "DA"},
+    {"cursor report", "\x1b[12;40R", "CPR12;40"},
+    {"cursor report private", "\x1b[?12;40R", "CPR12;40"},
+    {"cursor report private row 1", "\x1b[?1;5R", "CPR1;5"},
+    {"cursor report row 1 awaited", "\x1b[1;5R", "CPR1;5", true},
+    {"cursor report row 1 not awaited is Ctrl F3", "\x1b[1;5R", "E96"},
+    {"cursor report row 1 beyond modifiers", "\x1b[1;40R", "CPR1;40"},
+    {"cursor report huge", "\x1b[99999999;99999999R", "CPR1000000;1000000"},
+    {"cursor report with protocol awaited", "\x1b[1;3R", "CPR1;3", true, true},
+    {"mode report", "\x1b[?1036;2$y", "MODE1036;2"},
+    {"two replies", "\x1b[?1u\x1b[?62c", "FLAGS1 DA"},
+    {"repeated", "\x1b[?1u\x1b[?1u\x1b[?1u", "FLAGS1 FLAGS1 FLAGS1"},
+    {"after a key", "q\x1b[?62c", "C113 DA"},
+    {"between keys", "a\x1b[?62cb", "C97 C98 DA"},
+    {"8 bit CSI", "\xc2\x9b?1u", "FLAGS1"},
+    {"garbled final", "\x1b[?1;2x", ""},
+    {"garbled intermediate", "\x1b[?1 u", ""},
+    {"secondary attributes", "\x1b[>1;4000;29c", ""},
+    {"unknown private", "\x1b[=1;2c", ""},
+    {"too long", "\x1b[?1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1c", ""},
+    {"cut by Enter", "\x1b[?62;\r", "C13"},
+    {"status report", "\x1b[0n", ""},
+    {"XTVERSION string", "\x1bP>|kitty(0.35)\x1b\\", ""},
+    {"OSC colour", "\x1b]11;rgb:0000/0000/0000\x1b\\", ""},
+    {"protocol key while unasked", "\x1b[99;5u", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, RepliesTest, ::testing::ValuesIn(kReplies),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
+                           return NameOf(info.param.name);
+                         });
+
+// A reply whose pieces come in apart, each within the wait, is one reply;
+// one that stalls past the wait is dropped whole, and what comes after is
+// read afresh: never a key made of its bytes.
+TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
+  struct Timed {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::string_view>> reads;
+    const char* expected;
+    bool report_awaited = false;
+  };
+  const Timed table[] = {
+      {"pieces within the wait", {{0, "\x1b[?"}, {20, "1"}, {40, "u"}}, "FLAGS1"},
+      {"reply long after a key", {{0, "q"}, {5000, "\x1b[?62c"}}, "C113 DA"},
+      {"CSI ? waits longer than a key", {{0, "\x1b[?"}, {100, "1u"}}, "FLAGS1"},
+      {"a reply's pieces far apart", {{0, "\x1b[?6"}, {200, "2;"}, {400, "22c"}}, "DA"},
+      {"stalled reply then a key", {{0, "\x1b[?62;"}, {1000, "\x1b[A"}}, "E72"},
+      {"stalled reply ended by a key", {{0, "\x1b[?62;"}, {100, "\r"}}, "C13"},
+      {"reply split at ESC", {{0, "q\x1b"}, {10, "[?1u"}}, "C113 FLAGS1"},
+      {"awaited report far apart", {{0, "\x1b[1"}, {200, "2;4"}, {400, "0R"}}, "CPR12;40", true},
+      {"unawaited digits after a pause", {{0, "\x1b[1"}, {200, "2;4"}}, "C50 C59 C52"},
+      {"awaited report, key after", {{0, "\x1b[12;40R"}, {1, "\x1b"}}, "C27 CPR12;40", true},
+  };
+  for (const Timed& c : table) {
+    TerminalRecord record;
+    record.cursor_reports_awaited = c.report_awaited ? 1 : 0;
+    KeyDecoder d(record);
+    std::vector<InputEvent> keys;
+    std::vector<TerminalEvent> events;
+    std::int64_t last = 0;
+    for (const auto& [t, bytes] : c.reads) {
+      d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t, keys, events);
+      last = t;
+    }
+    d.Tick(last + 1000, keys, events);
+    EXPECT_EQ(testing::Describe(keys, events), c.expected) << c.name;
+  }
+}
+
+// The record is read as it stands at each read: the protocol's keys count
+// from the read after the answer on, and a report is a report only while
+// one is awaited.
+TEST(RepliesTiming, TheRecordDecidesAtEachRead) {
+  TerminalRecord record;
+  KeyDecoder d(record);
+  std::vector<InputEvent> keys;
+  std::vector<TerminalEvent> events;
+  const auto feed = [&](std::string_view bytes) {
+    d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 0, keys, events);
+  };
+  feed("\x1b[27u");
+  record.keyboard_protocol = Answer::kYes;
+  feed("\x1b[27u");
+  record.cursor_reports_awaited = 1;
+  feed("\x1b[1;2R");
+  record.cursor_reports_awaited = 0;
+  feed("\x1b[1;2R");
+  record.rep_after_utf8 = Answer::kAwaited;  // the REP probe's report
+  feed("\x1b[1;3R");
+  EXPECT_EQ(testing::Describe(keys, events), "C27 E86 CPR1;2 CPR1;3");
+}
+
+}  // namespace
+}  // namespace kesmir
