@@ -214,6 +214,21 @@ inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode)
   return shown > 32 && shown < 127;
 }
 
+// A full block that does not blink looks like a blank in its colour; where
+// erased cells take the background (and that colour can be a background)
+// it may be drawn as one. Such a cell is taken as that blank.
+struct Seen {
+  Cell cell;
+  int background;  // 0-15
+};
+inline Seen SeenAs(Cell cell, const TerminalProfile& profile) {
+  const int fg = Foreground(cell.attr);
+  if (cell.code == 219 && !Blinks(cell.attr) && profile.erase &&
+      profile.glyphs == GlyphMode::kUnicode && (fg < 8 || profile.colors != ColorMode::k8))
+    return Seen{Cell{32, 0}, fg};
+  return Seen{cell, Background(cell.attr)};
+}
+
 // Compares what the emulator shows with a console screen: rows 1..rows of
 // the picture at the top-left, everything outside blank in the default
 // colours. A blank shows no foreground, so only its background counts.
@@ -233,7 +248,8 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
           fail(column, row, "outside the picture, not a plain blank");
         continue;
       }
-      const Cell want = screen.at(column, row);
+      const Seen seen = SeenAs(screen.at(column, row), profile);
+      const Cell want = seen.cell;
       const bool blank = want.code == 0 || want.code == 32 || want.code == 255;
       if (profile.glyphs == GlyphMode::kUnicode) {
         const char32_t expected = blank ? U' ' : kCp437ToUnicode[want.code];
@@ -249,14 +265,15 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
              << int(want.code);
         fail(column, row, what.str());
       }
-      const std::string bg =
-          CheckColour(got.bg, false, Background(want.attr), false, profile.colors);
+      const std::string bg = CheckColour(got.bg, false, seen.background, false, profile.colors);
       if (!bg.empty()) fail(column, row, "background: " + bg);
+      // Blink shows on blanks too, where a terminal draws it as a bright
+      // background.
+      if (bool(got.attrs.blink) != Blinks(want.attr)) fail(column, row, "blink differs");
       if (blank) continue;
       const std::string fg =
           CheckColour(got.fg, got.attrs.bold, Foreground(want.attr), true, profile.colors);
       if (!fg.empty()) fail(column, row, "foreground: " + fg);
-      if (bool(got.attrs.blink) != Blinks(want.attr)) fail(column, row, "blink differs");
       if (profile.colors != ColorMode::k8 && got.attrs.bold) fail(column, row, "bold");
       if (got.attrs.reverse || got.attrs.underline || got.attrs.italic)
         fail(column, row, "reverse, underline or italic");
