@@ -234,7 +234,10 @@ class CursesSide : public Side {
 #ifdef KESMIR_HAVE_RENDERER
 class OurSide : public Side {
  public:
-  explicit OurSide(const TerminalProfile& profile) : renderer_(profile) {}
+  explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
+      : renderer_(profile) {
+    renderer_.UseRepAfterUtf8(rep_after_utf8);
+  }
   Clock::duration Update(const SessionUpdate& update) override {
     const Clock::time_point start = Clock::now();
     bytes_.clear();
@@ -488,9 +491,13 @@ int Main(int argc, char** argv) {
   TerminalProfile sixteen = profile;
   sixteen.colors = ColorMode::k16;
   const Figures ours16 = Measure(session, 1, [&] { return std::make_unique<OurSide>(sixteen); });
+  // The same where the terminal showed, by its answer to the REP probe,
+  // that it repeats UTF-8 glyphs (xterm does, tmux does not).
+  const Figures ours_rep =
+      Measure(session, 1, [&] { return std::make_unique<OurSide>(profile, true); });
   const bool have_ours = true;
 #else
-  const Figures ours, ours16;
+  const Figures ours, ours16, ours_rep;
   const bool have_ours = false;
 #endif
 
@@ -505,8 +512,12 @@ int Main(int argc, char** argv) {
   };
   const double total_ours = static_cast<double>(Total(ours.bytes));
   const double total_curses = static_cast<double>(Total(curses.bytes));
-  bytes_row("Bytes, whole session (" + std::to_string(n) + " updates)", total_ours, total_curses,
-            "≤ 0.5 × ncurses", total_ours <= 0.5 * total_curses);
+  bytes_row("Bytes, whole session (" + std::to_string(n) + " updates), REP after UTF-8 off",
+            total_ours, total_curses, "≤ 0.45 × ncurses (goal 0.40)",
+            total_ours <= 0.45 * total_curses);
+  const double total_rep = static_cast<double>(Total(ours_rep.bytes));
+  bytes_row("Bytes, whole session, REP after UTF-8 on", total_rep, total_curses,
+            "goal ≤ 0.25 × ncurses", total_rep <= 0.25 * total_curses);
   const double first_ours = have_ours && !ours.bytes.empty() ? ours.bytes[0] : 0;
   const double first_curses = curses.bytes.empty() ? 0 : curses.bytes[0];
   bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
@@ -555,6 +566,10 @@ int Main(int argc, char** argv) {
                   ours_or_dash(std::to_string(ours.verified) + "/" + std::to_string(n)),
                   std::to_string(curses.verified) + "/" + std::to_string(n), "", "all",
                   have_ours ? Verdict(ours.verified == static_cast<int>(n)) : "not measured"});
+  rows.push_back({"Frames shown right, REP after UTF-8 on",
+                  ours_or_dash(std::to_string(ours_rep.verified) + "/" + std::to_string(n)), "", "",
+                  "all",
+                  have_ours ? Verdict(ours_rep.verified == static_cast<int>(n)) : "not measured"});
   std::printf("\n");
   PrintTable(rows);
 #ifdef KESMIR_HAVE_RENDERER
@@ -594,6 +609,9 @@ int Main(int argc, char** argv) {
     std::printf("ncurses, first wrong frame: %s\n", curses.first_mismatch.c_str());
   if (!ours.first_mismatch.empty())
     std::printf("kesmir, first wrong frame: %s\n", ours.first_mismatch.c_str());
+  if (!ours_rep.first_mismatch.empty())
+    std::printf("kesmir with REP after UTF-8, first wrong frame: %s\n",
+                ours_rep.first_mismatch.c_str());
   if (!larger.empty()) {
     std::printf("Updates where kesmir sends more:");
     for (std::size_t i : larger)
@@ -623,7 +641,10 @@ int Main(int argc, char** argv) {
     }
   }
   // A renderer that shows wrong pictures makes every figure above void.
-  return ours.first_mismatch.empty() && curses.first_mismatch.empty() ? 0 : 1;
+  return ours.first_mismatch.empty() && ours_rep.first_mismatch.empty() &&
+                 curses.first_mismatch.empty()
+             ? 0
+             : 1;
 }
 
 }  // namespace

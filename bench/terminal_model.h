@@ -79,10 +79,14 @@ class TerminalModel {
         const VTermColor& fore = got.attrs.reverse ? got.bg : got.fg;
         const int bg = PcColour(back, VTERM_COLOR_IS_DEFAULT_BG(&back) ? 0 : -1);
         const int fg = PcColour(fore, VTERM_COLOR_IS_DEFAULT_FG(&fore) ? 7 : -1);
-        bool same = shown == glyph && bg == Background(want.attr);
-        // A blank cell shows neither its foreground nor its blinking.
-        if (glyph != U' ')
-          same = same && fg == Foreground(want.attr) && got.attrs.blink == Blinks(want.attr);
+        // A blank cell shows no foreground, but its blinking (a bright
+        // background on some terminals); a full block that does not blink
+        // is the same to the eye as a blank in its colour.
+        const bool solid = want.code == 219 && !Blinks(want.attr) && shown == U' ';
+        bool same = solid ? bg == Foreground(want.attr) && !got.attrs.blink
+                          : shown == glyph && bg == Background(want.attr) &&
+                                got.attrs.blink == Blinks(want.attr);
+        if (!solid && glyph != U' ') same = same && fg == Foreground(want.attr);
         if (!same) {
           if (why) {
             char text[160];

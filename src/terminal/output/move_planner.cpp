@@ -150,10 +150,24 @@ void AppendHorizontal(Pen& pen, HorizontalWay way, int column, const MoveContext
   pen.last = kUnknownLook;
 }
 
+// With a wrap pending, a CR first and then any way from column 1.
+Move PlanAfterWrap(const Pen& pen, int column, int row, const MoveContext& context) {
+  Move best{true, false, VerticalWay::kNone, HorizontalWay::kNone, CupCost(column, row)};
+  Pen from = pen;
+  from.MoveTo(1, pen.row);
+  if (from.At(column, row)) return Move{false, true, VerticalWay::kNone, HorizontalWay::kNone, 1};
+  Move after = PlanMove(from, column, row, context);
+  if (after.cup || 1 + after.cost >= best.cost) return best;
+  after.cr_first = true;
+  after.cost += 1;
+  return after;
+}
+
 }  // namespace
 
 Move PlanMove(const Pen& pen, int column, int row, const MoveContext& context) {
-  Move best{true, VerticalWay::kNone, HorizontalWay::kNone, CupCost(column, row)};
+  if (!pen.cursor_known && pen.wrap_pending) return PlanAfterWrap(pen, column, row, context);
+  Move best{true, false, VerticalWay::kNone, HorizontalWay::kNone, CupCost(column, row)};
   if (!pen.cursor_known) return best;
   const std::array<int, 5> vertical = VerticalCosts(pen, row, context);
   const std::array<int, 8> horizontal = HorizontalCosts(pen, column, row, row == pen.row, context);
@@ -161,7 +175,7 @@ Move PlanMove(const Pen& pen, int column, int row, const MoveContext& context) {
     for (int h = 0; h < static_cast<int>(horizontal.size()); ++h) {
       const int cost = vertical[v] + horizontal[h];
       if (cost < best.cost)
-        best = Move{false, static_cast<VerticalWay>(v), static_cast<HorizontalWay>(h), cost};
+        best = Move{false, false, static_cast<VerticalWay>(v), static_cast<HorizontalWay>(h), cost};
     }
   }
   return best;
@@ -170,6 +184,11 @@ Move PlanMove(const Pen& pen, int column, int row, const MoveContext& context) {
 void MoveTo(Pen& pen, int column, int row, const MoveContext& context, std::string& out) {
   if (pen.At(column, row)) return;
   const Move move = PlanMove(pen, column, row, context);
+  if (move.cr_first) {
+    out += '\r';
+    pen.MoveTo(1, pen.row);
+    if (pen.At(column, row)) return;
+  }
   if (move.cup) {
     out += "\x1b[";
     if (row != 1 || column != 1) AppendNumber(out, row);

@@ -28,7 +28,8 @@ enum class HorizontalWay { kNone, kCr, kCha, kForward, kBack, kBackspaces, kRewr
 
 // One way to reach a cell.
 struct Move {
-  bool cup = false;  // else `vertical` then `horizontal`
+  bool cup = false;       // else `vertical` then `horizontal`
+  bool cr_first = false;  // a CR ends a pending wrap first
   VerticalWay vertical = VerticalWay::kNone;
   HorizontalWay horizontal = HorizontalWay::kNone;
   int cost = 0;

@@ -134,6 +134,7 @@ void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const OutputProfile&
   const int next = pen.column + count;
   if (next > columns) {
     pen.cursor_known = false;  // a wrap is pending in the last column
+    pen.wrap_pending = true;
   } else if (repeat && count > 1 && next == columns) {
     // Some emulators (libvterm) take a repeat that stops one short of the
     // last column as having filled it; a motion of our own puts that right.

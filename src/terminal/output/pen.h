@@ -24,6 +24,9 @@ struct Pen {
   // The cursor; not known also while a wrap is pending in the last column.
   bool cursor_known = false;
   int column = 1, row = 1;
+  // A wrap is pending after the last column of `row`: a CR takes the
+  // cursor to column 1 of that row in every terminal.
+  bool wrap_pending = false;
   Sgr sgr;
   // Whether the DEC line-drawing set is in use, if known.
   bool set_known = false;
@@ -36,6 +39,7 @@ struct Pen {
   bool At(int c, int r) const { return cursor_known && column == c && row == r; }
   void MoveTo(int c, int r) {
     cursor_known = true;
+    wrap_pending = false;
     column = c;
     row = r;
     last = kUnknownLook;

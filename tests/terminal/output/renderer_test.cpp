@@ -163,7 +163,9 @@ TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
     for (int column = 1; column <= kColumns; ++column)
       moved.at(column, row) = screen.at(column, row + 1);
   const std::string out = Render(renderer, moved);
-  EXPECT_NE(out.find("\x1b[25H\n"), std::string::npos) << Visible(out);
+  // One line feed on the bottom row: the picture is left there, with the
+  // wrap after its last cell still pending, so CR LF does it.
+  EXPECT_EQ(out.rfind("\r\n", 0), 0u) << Visible(out);
   EXPECT_LE(out.size(), 40u) << Visible(out);
 }
 
