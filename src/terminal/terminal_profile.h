@@ -15,7 +15,7 @@
 //     colours (xterm, rxvt, screen,
 //     tmux, vte, konsole, kitty,
 //     foot, alacritty, st, putty,
-//     wezterm, contour, gnome)
+//     wezterm, contour, gnome, iterm)
 //   anything else (vt100, ansi...)   8 + bold brights   (locale)     *    *
 //   TERM=dumb                        refused: it cannot move the cursor
 //
@@ -40,7 +40,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace kesmir {
 
@@ -90,6 +92,15 @@ struct TerminalFacts {
 };
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts);
+
+// The terminals known by name, by TERM (a family's name, or its name and
+// anything but a letter after it) or TERM_PROGRAM: those that take the
+// bright colours whatever terminfo counts, those that take REP, and those
+// that take synchronized output.
+std::span<const std::string_view> BrightColourFamilies();
+std::span<const std::string_view> RepFamilies();
+std::span<const std::string_view> SyncFamilies();
+std::span<const std::string_view> SyncPrograms();
 
 // Why the program cannot run on this terminal, or nothing when it can.
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
