@@ -2,6 +2,8 @@
 #include "output_profile.h"
 
 #include <climits>
+#include <initializer_list>
+#include <string_view>
 
 #include "cp437.h"
 
@@ -121,27 +123,33 @@ Glyph NarrowGlyph(int code, bool dec) {
 struct ColourParams {
   std::string fg, bg;
 };
+// Joins SGR parameter parts (built by appending: GCC 12 warns wrongly on
+// chains of operator+ here).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 ColourParams ParamsOf(int pc, ColorMode mode) {
-  const int ansi = kPcToAnsi[pc & 7];
+  const std::string ansi = std::to_string(kPcToAnsi[pc & 7]);
   switch (mode) {
     case ColorMode::kTrueColor: {
       const Rgb c = kPcPalette[pc];
-      const std::string rgb =
-          std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
-      return {"38;2;" + rgb, "48;2;" + rgb};
+      const std::string r = std::to_string(c.r), g = std::to_string(c.g), b = std::to_string(c.b);
+      return {Join({"38;2;", r, ";", g, ";", b}), Join({"48;2;", r, ";", g, ";", b})};
     }
     case ColorMode::k256: {
       const std::string n = std::to_string(Nearest256(pc));
-      return {"38;5;" + n, "48;5;" + n};
+      return {Join({"38;5;", n}), Join({"48;5;", n})};
     }
     case ColorMode::k16:
-      return {(pc < 8 ? "3" : "9") + std::to_string(ansi),
-              (pc < 8 ? "4" : "10") + std::to_string(ansi)};
+      return {Join({pc < 8 ? "3" : "9", ansi}), Join({pc < 8 ? "4" : "10", ansi})};
     case ColorMode::k8:
       break;
   }
   // Brightness comes from bold; there are no bright backgrounds.
-  return {"3" + std::to_string(ansi), pc < 8 ? "4" + std::to_string(ansi) : std::string()};
+  return {Join({"3", ansi}), pc < 8 ? Join({"4", ansi}) : std::string()};
 }
 
 }  // namespace
