@@ -280,10 +280,15 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
       EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
       EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
       EXPECT_FALSE(cell.attrs.blink);
-      if (size.rows > kRows) {
-        EXPECT_EQ(emulator.GlyphAt(1, kRows), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
-            << "the picture stays";
+      // The rest of the shell's row is blank in the terminal's own colours,
+      // whatever the picture had there; the rows above keep the picture.
+      for (int column = 3; column <= size.columns; ++column) {
+        const VTermScreenCell rest = emulator.CellAt(column, row);
+        EXPECT_TRUE(rest.chars[0] == 0 || rest.chars[0] == ' ') << "column " << column;
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&rest.bg)) << "column " << column;
       }
+      EXPECT_EQ(emulator.GlyphAt(1, row - 1), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
+          << "the picture stays";
     }
 }
 
