@@ -26,7 +26,9 @@
 //            otherwise               ASCII stand-ins only
 //   REP (*): terminfo `rep`, or tmux (TERM tmux*, or screen* inside tmux),
 //            foot, contour, wezterm; never on the Linux console; used for
-//            runs of one-byte glyphs only (blanks, ASCII, line-drawing set)
+//            runs of one-byte glyphs (blanks, ASCII, line-drawing set), and
+//            of UTF-8 glyphs once the REP probe showed the terminal repeats
+//            them (xterm does, tmux does not)
 //   sync (*): terminfo extended `Sync`, or TERM xterm-kitty, foot*, contour,
 //            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
