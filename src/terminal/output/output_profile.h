@@ -44,6 +44,8 @@ class OutputProfile {
   // how: G0 designated (ESC ( 0 / ESC ( B) or G1 shifted in (SO / SI).
   bool switches_sets() const { return switches_sets_; }
   bool sets_by_g0() const { return profile_.glyphs == GlyphMode::kDecGraphics; }
+  // The bytes one switch between the sets costs.
+  int switch_cost() const { return sets_by_g0() ? 3 : 1; }
 
   Look LookOf(Cell cell) const {
     return kesmir::LookOf(cell, solid_blocks(), bright_backgrounds());

@@ -35,9 +35,13 @@ bool TryErase(Canvas& canvas, const Surface& surface, int row, const Run& run, c
               const Look* have, std::string& out) {
   if (!Erasable(surface, run.look)) return false;
   const int count = run.last - run.first + 1;
-  const int written = RepeatPays(surface, surface.profile.glyph_of(run.look), count)
-                          ? 1 + CsiCost(count - 1)
-                          : count;
+  // Blanks are text: written under the line-drawing set they need it
+  // shifted out first.
+  const bool shift = surface.profile.switches_sets() && (canvas.pen.lines || !canvas.pen.set_known);
+  const int written =
+      (RepeatPays(surface, surface.profile.glyph_of(run.look), count) ? 1 + CsiCost(count - 1)
+                                                                      : count) +
+      (shift ? surface.profile.switch_cost() : 0);
   // After an erase the cursor stays: the next change needs a move.
   const int erase = CsiCost(count) + (ChangesAfter(want, have, run.last + 1) ? 4 : 0);
   const bool to_end = run.end == kColumns && surface.columns == kColumns;
