@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "cp437.h"
 #include "emulator.h"
 #include "renderer.h"
 #include "screen_test.h"
@@ -186,34 +189,150 @@ TEST_F(RealTerminalProbeTest, TmuxDropsRepAfterAUtf8Glyph) {
   EXPECT_EQ(plain->column, 2) << "the repeat was dropped";
 }
 
+// An X server of our own on one display, for as long as the test runs.
+class Xvfb {
+ public:
+  explicit Xvfb(int display) : name_(":" + std::to_string(display)) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    up_ = pid_ > 0 && WaitForFile(socket, std::chrono::seconds(10)).has_value();
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  bool up() const { return up_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+  bool up_ = false;
+};
+
 TEST_F(RealTerminalProbeTest, XtermRepeatsAUtf8Glyph) {
   if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb not found";
   if (!Have("xterm")) GTEST_SKIP() << "xterm not found";
-  const char* display = ":87";
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    execlp("Xvfb", "Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const bool up = WaitForFile("/tmp/.X11-unix/X87", std::chrono::seconds(10)).has_value();
   bool finished = false;
-  if (up) {
-    const std::string run = std::string("DISPLAY=") + display +
-                            " timeout 20 xterm -geometry 80x25 -e '" + script_.string() +
-                            "' >/dev/null 2>&1 &";
+  {
+    const Xvfb server(87);
+    ASSERT_TRUE(server.up()) << "Xvfb did not start on " << server.name();
+    const std::string run = "DISPLAY=" + server.name() + " timeout 20 xterm -geometry 80x25 -e '" +
+                            script_.string() + "' >/dev/null 2>&1 &";
     std::system(run.c_str());
     finished = Finished();
   }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  ASSERT_TRUE(up) << "Xvfb did not start on " << display;
   ASSERT_TRUE(finished) << "the probe script did not finish in xterm";
   const std::optional<TerminalEvent> probe = Probe();
   ASSERT_TRUE(probe.has_value()) << "xterm did not answer the probe";
   EXPECT_EQ(probe->column, 3);
   EXPECT_TRUE(RepProbeWorked(*probe));
+}
+
+// The text of a row as xterm shows it: UTF-8, blanks at the end dropped.
+std::string ExpectedRow(const Screen& screen, int row, const TerminalProfile& profile) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    const Cell cell = testing::SeenAs(screen.at(column, row), profile).cell;
+    const bool blank = cell.code == 0 || cell.code == 32 || cell.code == 255;
+    testing::Emulator::AppendUtf8(text, blank ? U' ' : kCp437ToUnicode[cell.code]);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Pictures drawn with REP after UTF-8 glyphs in a real xterm, each read
+// back by xterm's own print-screen (CSI i, to a printer command that keeps
+// it): every glyph where it belongs.
+TEST(RealTerminalPictureTest, XtermShowsPicturesDrawnWithRepAfterUtf8) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb not found";
+  if (!Have("xterm")) GTEST_SKIP() << "xterm not found";
+  char name[] = "/tmp/kesmir-xterm-picture-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path dir = name;
+  const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
+  Renderer renderer(profile);
+  renderer.UseRepAfterUtf8(true);
+  std::mt19937 random(1405u);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  static constexpr std::uint8_t kCodes[] = {205, 196, 176, 177, 178, 219,
+                                            186, 179, 254, 'q', 'A', 32};
+  std::vector<Screen> printed;
+  std::string bytes;
+#if defined(KESMIR_HAVE_VTERM)
+  testing::Emulator emulator(80, 25);
+#endif
+  Screen screen = testing::BlankScreen(testing::Attr(1, 7));
+  for (int step = 0; step < 40; ++step) {
+    for (int change = pick(1, 6); change > 0; --change) {
+      const Cell cell{kCodes[pick(0, std::size(kCodes) - 1)],
+                      static_cast<std::uint8_t>(pick(0, 127))};
+      const int row = pick(1, kRows - 1), first = pick(1, kColumns);
+      for (int c = first; c <= std::min(kColumns, first + pick(0, 60)); ++c)
+        screen.at(c, row) = cell;
+    }
+    const std::size_t before = bytes.size();
+    renderer.Render(screen, CursorState{1, 1, false}, bytes);
+#if defined(KESMIR_HAVE_VTERM)
+    emulator.Feed(std::string_view(bytes).substr(before));
+    EXPECT_TRUE(testing::ShowsScreen(emulator, screen, profile)) << "libvterm, step " << step;
+#endif
+    if (step % 8 == 7) {
+      bytes += "\x1b[i";  // print the screen
+      printed.push_back(screen);
+    }
+  }
+  // Each print (a printer command of its own) done before the next
+  // pictures go out, so the prints land in order. Output as sent, as the
+  // program has it in raw mode (no LF to CR LF).
+  const std::filesystem::path print = dir / "print", done = dir / "done";
+  std::ofstream script(dir / "show.sh");
+  script << "#!/bin/sh\nstty -opost\n";
+  for (std::size_t k = 0, at = 0; k < printed.size(); ++k) {
+    const std::size_t end = bytes.find("\x1b[i", at) + 3;
+    const std::filesystem::path part = dir / ("part" + std::to_string(k));
+    std::ofstream(part, std::ios::binary) << bytes.substr(at, end - at);
+    script << "cat '" << part.string() << "'\nsleep 0.3\n";
+    at = end;
+  }
+  script << "touch '" << done.string() << "'\n";
+  script.close();
+  std::filesystem::permissions(dir / "show.sh", std::filesystem::perms::owner_all);
+  {
+    const Xvfb server(88);
+    ASSERT_TRUE(server.up()) << "Xvfb did not start on " << server.name();
+    const std::string run =
+        "LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=" + server.name() +
+        " timeout 20 xterm -u8 -geometry 80x25 -xrm 'XTerm*printerCommand: cat >> " +
+        print.string() + "' -xrm 'XTerm*printAttributes: 0' -e '" + (dir / "show.sh").string() +
+        "' >/dev/null 2>&1";
+    std::system(run.c_str());
+  }
+  ASSERT_TRUE(std::filesystem::exists(done)) << "xterm did not run the pictures";
+  std::ifstream in(print);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    lines.push_back(line);
+  }
+  if (!std::getenv("KESMIR_KEEP")) std::filesystem::remove_all(dir);
+  ASSERT_EQ(lines.size(), printed.size() * kRows) << "one printed screen for each asked";
+  for (std::size_t k = 0; k < printed.size(); ++k) {
+    for (int row = 1; row <= kRows; ++row) {
+      EXPECT_EQ(lines[k * kRows + row - 1], ExpectedRow(printed[k], row, profile))
+          << "picture " << k << ", row " << row;
+    }
+  }
 }
 
 }  // namespace
