@@ -326,6 +326,7 @@ struct Figures {
   double ns_per_update = 0;        // median over the runs
   double ns_min = 0, ns_max = 0;   // fastest and slowest run
   int verified = 0;                // updates the emulator showed right
+  std::size_t stray = 0;           // text bytes under the line-drawing set it does not map
   std::string first_mismatch;
   std::vector<std::string> kept;  // the bytes of the updates asked for
 };
@@ -375,6 +376,7 @@ Figures Measure(const Session& session, int runs,
   for (int run = 0; run < runs; ++run) {
     std::unique_ptr<Side> side = make();
     TerminalModel model;
+    LineSetStray stray;
     Clock::duration total{};
     for (const SessionUpdate& update : session.updates) {
       total += side->Update(update);
@@ -387,6 +389,8 @@ Figures Measure(const Session& session, int runs,
           figures.kept.push_back(bytes);
         }
         model.Feed(bytes);
+        stray.Feed(bytes);
+        figures.stray = stray.count();
         std::string why;
         if (model.Shows(update.screen, &why)) {
           ++figures.verified;
@@ -566,6 +570,12 @@ int Main(int argc, char** argv) {
                   ours_or_dash(std::to_string(ours.verified) + "/" + std::to_string(n)),
                   std::to_string(curses.verified) + "/" + std::to_string(n), "", "all",
                   have_ours ? Verdict(ours.verified == static_cast<int>(n)) : "not measured"});
+  rows.push_back(
+      {"Text bytes sent under the line-drawing set that it does not map (REP "
+       "after UTF-8 off / on)",
+       ours_or_dash(std::to_string(ours.stray) + " / " + std::to_string(ours_rep.stray)),
+       std::to_string(curses.stray), "", "none",
+       have_ours ? Verdict(ours.stray == 0 && ours_rep.stray == 0) : "not measured"});
   rows.push_back({"Frames shown right, REP after UTF-8 on",
                   ours_or_dash(std::to_string(ours_rep.verified) + "/" + std::to_string(n)), "", "",
                   "all",
