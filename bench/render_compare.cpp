@@ -234,7 +234,10 @@ class CursesSide : public Side {
 #ifdef KESMIR_HAVE_RENDERER
 class OurSide : public Side {
  public:
-  explicit OurSide(const TerminalProfile& profile) : renderer_(profile) {}
+  explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
+      : renderer_(profile) {
+    renderer_.UseRepAfterUtf8(rep_after_utf8);
+  }
   Clock::duration Update(const SessionUpdate& update) override {
     const Clock::time_point start = Clock::now();
     bytes_.clear();
@@ -323,6 +326,7 @@ struct Figures {
   double ns_per_update = 0;        // median over the runs
   double ns_min = 0, ns_max = 0;   // fastest and slowest run
   int verified = 0;                // updates the emulator showed right
+  std::size_t stray = 0;           // text bytes under the line-drawing set it does not map
   std::string first_mismatch;
   std::vector<std::string> kept;  // the bytes of the updates asked for
 };
@@ -372,6 +376,7 @@ Figures Measure(const Session& session, int runs,
   for (int run = 0; run < runs; ++run) {
     std::unique_ptr<Side> side = make();
     TerminalModel model;
+    LineSetStray stray;
     Clock::duration total{};
     for (const SessionUpdate& update : session.updates) {
       total += side->Update(update);
@@ -384,6 +389,8 @@ Figures Measure(const Session& session, int runs,
           figures.kept.push_back(bytes);
         }
         model.Feed(bytes);
+        stray.Feed(bytes);
+        figures.stray = stray.count();
         std::string why;
         if (model.Shows(update.screen, &why)) {
           ++figures.verified;
@@ -488,9 +495,13 @@ int Main(int argc, char** argv) {
   TerminalProfile sixteen = profile;
   sixteen.colors = ColorMode::k16;
   const Figures ours16 = Measure(session, 1, [&] { return std::make_unique<OurSide>(sixteen); });
+  // The same where the terminal showed, by its answer to the REP probe,
+  // that it repeats UTF-8 glyphs (xterm does, tmux does not).
+  const Figures ours_rep =
+      Measure(session, 1, [&] { return std::make_unique<OurSide>(profile, true); });
   const bool have_ours = true;
 #else
-  const Figures ours, ours16;
+  const Figures ours, ours16, ours_rep;
   const bool have_ours = false;
 #endif
 
@@ -505,8 +516,12 @@ int Main(int argc, char** argv) {
   };
   const double total_ours = static_cast<double>(Total(ours.bytes));
   const double total_curses = static_cast<double>(Total(curses.bytes));
-  bytes_row("Bytes, whole session (" + std::to_string(n) + " updates)", total_ours, total_curses,
-            "≤ 0.5 × ncurses", total_ours <= 0.5 * total_curses);
+  bytes_row("Bytes, whole session (" + std::to_string(n) + " updates), REP after UTF-8 off",
+            total_ours, total_curses, "≤ 0.45 × ncurses (goal 0.40)",
+            total_ours <= 0.45 * total_curses);
+  const double total_rep = static_cast<double>(Total(ours_rep.bytes));
+  bytes_row("Bytes, whole session, REP after UTF-8 on", total_rep, total_curses,
+            "goal ≤ 0.25 × ncurses", total_rep <= 0.25 * total_curses);
   const double first_ours = have_ours && !ours.bytes.empty() ? ours.bytes[0] : 0;
   const double first_curses = curses.bytes.empty() ? 0 : curses.bytes[0];
   bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
@@ -555,6 +570,16 @@ int Main(int argc, char** argv) {
                   ours_or_dash(std::to_string(ours.verified) + "/" + std::to_string(n)),
                   std::to_string(curses.verified) + "/" + std::to_string(n), "", "all",
                   have_ours ? Verdict(ours.verified == static_cast<int>(n)) : "not measured"});
+  rows.push_back(
+      {"Text bytes sent under the line-drawing set that it does not map (REP "
+       "after UTF-8 off / on)",
+       ours_or_dash(std::to_string(ours.stray) + " / " + std::to_string(ours_rep.stray)),
+       std::to_string(curses.stray), "", "none",
+       have_ours ? Verdict(ours.stray == 0 && ours_rep.stray == 0) : "not measured"});
+  rows.push_back({"Frames shown right, REP after UTF-8 on",
+                  ours_or_dash(std::to_string(ours_rep.verified) + "/" + std::to_string(n)), "", "",
+                  "all",
+                  have_ours ? Verdict(ours_rep.verified == static_cast<int>(n)) : "not measured"});
   std::printf("\n");
   PrintTable(rows);
 #ifdef KESMIR_HAVE_RENDERER
@@ -594,6 +619,9 @@ int Main(int argc, char** argv) {
     std::printf("ncurses, first wrong frame: %s\n", curses.first_mismatch.c_str());
   if (!ours.first_mismatch.empty())
     std::printf("kesmir, first wrong frame: %s\n", ours.first_mismatch.c_str());
+  if (!ours_rep.first_mismatch.empty())
+    std::printf("kesmir with REP after UTF-8, first wrong frame: %s\n",
+                ours_rep.first_mismatch.c_str());
   if (!larger.empty()) {
     std::printf("Updates where kesmir sends more:");
     for (std::size_t i : larger)
@@ -623,7 +651,10 @@ int Main(int argc, char** argv) {
     }
   }
   // A renderer that shows wrong pictures makes every figure above void.
-  return ours.first_mismatch.empty() && curses.first_mismatch.empty() ? 0 : 1;
+  return ours.first_mismatch.empty() && ours_rep.first_mismatch.empty() &&
+                 curses.first_mismatch.empty()
+             ? 0
+             : 1;
 }
 
 }  // namespace

@@ -16,6 +16,46 @@
 
 namespace kesmir::bench {
 
+// Counts the glyph bytes sent while the DEC line-drawing set is in force
+// that the set does not map (outside 0x5F-0x7E): some terminals (mlterm)
+// show a box for each. Controls and escape sequences are not glyphs.
+class LineSetStray {
+ public:
+  void Feed(std::string_view bytes) {
+    for (char ch : bytes) Step(static_cast<unsigned char>(ch));
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  void Step(unsigned char byte) {
+    if (state_ == 1) {  // after ESC
+      state_ = byte == '[' ? 2 : byte == '(' ? 3 : byte == ')' ? 4 : 0;
+      return;
+    }
+    if (state_ == 2) {  // a CSI sequence, to its final byte
+      if (byte >= 0x40 && byte <= 0x7E) state_ = 0;
+      return;
+    }
+    if (state_ == 3 || state_ == 4) {  // a set designated as G0 or G1
+      (state_ == 3 ? g0_lines_ : g1_lines_) = byte == '0';
+      state_ = 0;
+      return;
+    }
+    if (byte == 0x1B) {
+      state_ = 1;
+    } else if (byte == 0x0E || byte == 0x0F) {
+      shifted_ = byte == 0x0E;
+    } else if (byte >= 0x20 && byte != 0x7F && (shifted_ ? g1_lines_ : g0_lines_) &&
+               (byte < 0x5F || byte > 0x7E)) {
+      ++count_;
+    }
+  }
+
+  int state_ = 0;
+  bool g0_lines_ = false, g1_lines_ = false, shifted_ = false;
+  std::size_t count_ = 0;
+};
+
 class TerminalModel {
  public:
   TerminalModel() : vt_(vterm_new(kRows, kColumns)) {
@@ -79,10 +119,14 @@ class TerminalModel {
         const VTermColor& fore = got.attrs.reverse ? got.bg : got.fg;
         const int bg = PcColour(back, VTERM_COLOR_IS_DEFAULT_BG(&back) ? 0 : -1);
         const int fg = PcColour(fore, VTERM_COLOR_IS_DEFAULT_FG(&fore) ? 7 : -1);
-        bool same = shown == glyph && bg == Background(want.attr);
-        // A blank cell shows neither its foreground nor its blinking.
-        if (glyph != U' ')
-          same = same && fg == Foreground(want.attr) && got.attrs.blink == Blinks(want.attr);
+        // A blank cell shows no foreground, but its blinking (a bright
+        // background on some terminals); a full block that does not blink
+        // is the same to the eye as a blank in its colour.
+        const bool solid = want.code == 219 && !Blinks(want.attr) && shown == U' ';
+        bool same = solid ? bg == Foreground(want.attr) && !got.attrs.blink
+                          : shown == glyph && bg == Background(want.attr) &&
+                                got.attrs.blink == Blinks(want.attr);
+        if (!solid && glyph != U' ') same = same && fg == Foreground(want.attr);
         if (!same) {
           if (why) {
             char text[160];

@@ -1,6 +1,7 @@
 #include "terminal_profile.h"
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace kesmir {
@@ -23,14 +24,24 @@ bool IsTmux(const TerminalFacts& facts) {
   return StartsWith(facts.term, "tmux") || (facts.inside_tmux && StartsWith(facts.term, "screen"));
 }
 
+// A TERM of a family: its name, or its name followed by anything but a
+// letter (xterm-256color, screen.xterm, iterm2).
+bool OfFamily(std::string_view term, std::string_view family) {
+  if (!StartsWith(term, family)) return false;
+  if (term.size() == family.size()) return true;
+  const char next = term[family.size()];
+  return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'));
+}
+
+bool OfAny(std::string_view term, std::span<const std::string_view> families) {
+  for (std::string_view family : families)
+    if (OfFamily(term, family)) return true;
+  return false;
+}
+
 // Families whose members all take the bright colours SGR 90-97, whatever
 // their terminfo entry counts.
-bool KnownBrightFamily(std::string_view term) {
-  return StartsWithAny(term, {"xterm", "rxvt", "screen", "tmux", "vte", "gnome", "konsole", "kitty",
-                              "xterm-kitty", "foot", "alacritty", "st-", "putty", "wezterm",
-                              "contour", "iterm"}) ||
-         term == "st";
-}
+bool KnownBrightFamily(std::string_view term) { return OfAny(term, BrightColourFamilies()); }
 
 // Families that understand the DEC line-drawing set (ESC ( 0).
 bool KnownLineDrawingFamily(std::string_view term) {
@@ -39,6 +50,31 @@ bool KnownLineDrawingFamily(std::string_view term) {
 }
 
 }  // namespace
+
+// The README's table "Terminals known by name" lists these, and a test
+// holds the two to each other.
+std::span<const std::string_view> BrightColourFamilies() {
+  static constexpr std::string_view kFamilies[] = {
+      "xterm", "rxvt",      "screen", "tmux",  "vte",     "gnome",   "konsole", "kitty",
+      "foot",  "alacritty", "st",     "putty", "wezterm", "contour", "iterm"};
+  return kFamilies;
+}
+
+std::span<const std::string_view> RepFamilies() {
+  static constexpr std::string_view kFamilies[] = {"tmux", "foot", "contour", "wezterm"};
+  return kFamilies;
+}
+
+std::span<const std::string_view> SyncFamilies() {
+  static constexpr std::string_view kFamilies[] = {"xterm-kitty", "foot", "contour", "wezterm",
+                                                   "alacritty"};
+  return kFamilies;
+}
+
+std::span<const std::string_view> SyncPrograms() {
+  static constexpr std::string_view kPrograms[] = {"WezTerm", "iTerm.app"};
+  return kPrograms;
+}
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts) {
   TerminalProfile profile;
@@ -65,8 +101,8 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
     profile.glyphs = GlyphMode::kAscii;
   }
 
-  profile.rep = !linux_console && (facts.terminfo_rep || IsTmux(facts) ||
-                                   StartsWithAny(term, {"foot", "contour", "wezterm"}));
+  profile.rep =
+      !linux_console && (facts.terminfo_rep || IsTmux(facts) || OfAny(term, RepFamilies()));
 
   profile.dec_in_utf8 = profile.glyphs == GlyphMode::kUnicode && !linux_console &&
                         !facts.terminfo_u8 && !IsTmux(facts) && !facts.inside_tmux &&
@@ -75,9 +111,8 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
 
   profile.erase = facts.terminfo_bce || (!facts.terminfo_found && linux_console);
 
-  profile.sync = facts.terminfo_sync ||
-                 StartsWithAny(term, {"xterm-kitty", "foot", "contour", "wezterm", "alacritty"}) ||
-                 facts.term_program == "WezTerm" || facts.term_program == "iTerm.app";
+  profile.sync = facts.terminfo_sync || OfAny(term, SyncFamilies()) ||
+                 OfAny(facts.term_program, SyncPrograms());
   return profile;
 }
 

@@ -15,7 +15,7 @@
 //     colours (xterm, rxvt, screen,
 //     tmux, vte, konsole, kitty,
 //     foot, alacritty, st, putty,
-//     wezterm, contour, gnome)
+//     wezterm, contour, gnome, iterm)
 //   anything else (vt100, ansi...)   8 + bold brights   (locale)     *    *
 //   TERM=dumb                        refused: it cannot move the cursor
 //
@@ -26,7 +26,9 @@
 //            otherwise               ASCII stand-ins only
 //   REP (*): terminfo `rep`, or tmux (TERM tmux*, or screen* inside tmux),
 //            foot, contour, wezterm; never on the Linux console; used for
-//            runs of one-byte glyphs only (blanks, ASCII, line-drawing set)
+//            runs of one-byte glyphs (blanks, ASCII, line-drawing set), and
+//            of UTF-8 glyphs once the REP probe showed the terminal repeats
+//            them (xterm does, tmux does not)
 //   sync (*): terminfo extended `Sync`, or TERM xterm-kitty, foot*, contour,
 //            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
@@ -40,7 +42,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +106,15 @@ struct TerminalFacts {
 };
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts);
+
+// The terminals known by name, by TERM (a family's name, or its name and
+// anything but a letter after it) or TERM_PROGRAM: those that take the
+// bright colours whatever terminfo counts, those that take REP, and those
+// that take synchronized output.
+std::span<const std::string_view> BrightColourFamilies();
+std::span<const std::string_view> RepFamilies();
+std::span<const std::string_view> SyncFamilies();
+std::span<const std::string_view> SyncPrograms();
 
 // Why the program cannot run on this terminal, or nothing when it can.
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);

@@ -81,7 +81,7 @@ TEST_F(TerminalE2eTest, ResizingRepaintsAndASmallTerminalShowsTheNotice) {
 
   tmux_->Resize(60, 20);
   EXPECT_TRUE(WaitUntil([&] {
-    return tmux_->CapturePlain().find("Terminal 60x20 is too small: kesmir needs 80x25") !=
+    return tmux_->CapturePlain().find("Terminal 60x20 is too small: kesmir needs 80x24") !=
            std::string::npos;
   }));
   tmux_->SendKeys("Down");  // keys keep working meanwhile

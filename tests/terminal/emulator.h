@@ -81,6 +81,21 @@ class Emulator {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 
+  // Bytes made readable in failure messages.
+  static std::string Visible(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+      if (c == 0x1b) {
+        out += "\\e";
+      } else if (c < 32) {
+        out += "^" + std::string(1, char(c + 64));
+      } else {
+        out += char(c);
+      }
+    }
+    return out;
+  }
+
   static void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -106,6 +121,63 @@ class Emulator {
   int columns_, rows_;
   bool cursor_visible_ = true;
   int bells_ = 0;
+};
+
+// Follows the character sets through a byte stream and counts the glyph
+// bytes sent while the DEC line-drawing set is in force that it does not
+// map (outside 0x5F-0x7E): some terminals (mlterm) show a box for each.
+// Controls and escape sequences are not glyphs and do not count.
+class LineSetScanner {
+ public:
+  void Feed(std::string_view bytes) {
+    for (char ch : bytes) Step(static_cast<unsigned char>(ch));
+  }
+  int stray() const { return stray_; }
+  // Where the first stray byte was, counted over everything fed.
+  std::size_t first_stray() const { return first_stray_; }
+
+ private:
+  enum class State { kText, kEscape, kCsi, kDesignate };
+
+  bool LinesInForce() const { return shifted_ ? g1_lines_ : g0_lines_; }
+
+  void Step(unsigned char byte) {
+    ++offset_;
+    switch (state_) {
+      case State::kEscape:
+        if (byte == '[') {
+          state_ = State::kCsi;
+        } else if (byte == '(' || byte == ')') {
+          designating_g1_ = byte == ')';
+          state_ = State::kDesignate;
+        } else {
+          state_ = State::kText;
+        }
+        return;
+      case State::kCsi:
+        if (byte >= 0x40 && byte <= 0x7E) state_ = State::kText;
+        return;
+      case State::kDesignate:
+        (designating_g1_ ? g1_lines_ : g0_lines_) = byte == '0';
+        state_ = State::kText;
+        return;
+      case State::kText:
+        break;
+    }
+    if (byte == 0x1B) {
+      state_ = State::kEscape;
+    } else if (byte == 0x0E || byte == 0x0F) {
+      shifted_ = byte == 0x0E;
+    } else if (byte >= 0x20 && byte != 0x7F && LinesInForce() && (byte < 0x5F || byte > 0x7E)) {
+      if (stray_++ == 0) first_stray_ = offset_ - 1;
+    }
+  }
+
+  State state_ = State::kText;
+  bool designating_g1_ = false;
+  bool g0_lines_ = false, g1_lines_ = false, shifted_ = false;
+  int stray_ = 0;
+  std::size_t offset_ = 0, first_stray_ = 0;
 };
 
 // The PC text palette, as the hardware shows it.
@@ -214,6 +286,21 @@ inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode)
   return shown > 32 && shown < 127;
 }
 
+// A full block that does not blink looks like a blank in its colour; where
+// erased cells take the background (and that colour can be a background)
+// it may be drawn as one. Such a cell is taken as that blank.
+struct Seen {
+  Cell cell;
+  int background;  // 0-15
+};
+inline Seen SeenAs(Cell cell, const TerminalProfile& profile) {
+  const int fg = Foreground(cell.attr);
+  if (cell.code == 219 && !Blinks(cell.attr) && profile.erase &&
+      profile.glyphs == GlyphMode::kUnicode && (fg < 8 || profile.colors != ColorMode::k8))
+    return Seen{Cell{32, 0}, fg};
+  return Seen{cell, Background(cell.attr)};
+}
+
 // Compares what the emulator shows with a console screen: rows 1..rows of
 // the picture at the top-left, everything outside blank in the default
 // colours. A blank shows no foreground, so only its background counts.
@@ -233,7 +320,8 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
           fail(column, row, "outside the picture, not a plain blank");
         continue;
       }
-      const Cell want = screen.at(column, row);
+      const Seen seen = SeenAs(screen.at(column, row), profile);
+      const Cell want = seen.cell;
       const bool blank = want.code == 0 || want.code == 32 || want.code == 255;
       if (profile.glyphs == GlyphMode::kUnicode) {
         const char32_t expected = blank ? U' ' : kCp437ToUnicode[want.code];
@@ -249,14 +337,15 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
              << int(want.code);
         fail(column, row, what.str());
       }
-      const std::string bg =
-          CheckColour(got.bg, false, Background(want.attr), false, profile.colors);
+      const std::string bg = CheckColour(got.bg, false, seen.background, false, profile.colors);
       if (!bg.empty()) fail(column, row, "background: " + bg);
+      // Blink shows on blanks too, where a terminal draws it as a bright
+      // background.
+      if (bool(got.attrs.blink) != Blinks(want.attr)) fail(column, row, "blink differs");
       if (blank) continue;
       const std::string fg =
           CheckColour(got.fg, got.attrs.bold, Foreground(want.attr), true, profile.colors);
       if (!fg.empty()) fail(column, row, "foreground: " + fg);
-      if (bool(got.attrs.blink) != Blinks(want.attr)) fail(column, row, "blink differs");
       if (profile.colors != ColorMode::k8 && got.attrs.bold) fail(column, row, "bold");
       if (got.attrs.reverse || got.attrs.underline || got.attrs.italic)
         fail(column, row, "reverse, underline or italic");

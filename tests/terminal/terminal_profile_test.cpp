@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
 namespace kesmir {
 namespace {
 
@@ -121,6 +126,66 @@ TEST(UnusableTerminalTest, OnlyADumbTerminalIsRefused) {
   EXPECT_TRUE(UnusableTerminal(Facts("dumb")).has_value());
   EXPECT_FALSE(UnusableTerminal(Facts("xterm")).has_value());
   EXPECT_FALSE(UnusableTerminal(Facts("")).has_value()) << "no TERM: plain ANSI is tried";
+}
+
+// The README's table of terminals known by name and the code's lists are
+// one table: a name added to one and not the other fails here.
+std::set<std::string> Names(std::span<const std::string_view> names) {
+  return {names.begin(), names.end()};
+}
+
+// The names in backticks of the README's row that ends in `gets`, the
+// TERM_PROGRAM row where `program`.
+std::set<std::string> ReadmeRow(const std::string& gets, bool program) {
+  std::ifstream in(KESMIR_SOURCE_DIR "/README.md");
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.ends_with("| " + gets + " |")) continue;
+    if ((line.find("`TERM_PROGRAM`") != std::string::npos) != program) continue;
+    for (std::size_t at = line.find('`'); at != std::string::npos;) {
+      const std::size_t end = line.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string name = line.substr(at + 1, end - at - 1);
+      if (name != "TERM_PROGRAM") names.insert(name);
+      at = line.find('`', end + 1);
+    }
+  }
+  return names;
+}
+
+TEST(TerminalTableTest, ReadmeListsTheTerminalsTheCodeKnowsByName) {
+  EXPECT_EQ(ReadmeRow("bright colours (16 at least)", false), Names(BrightColourFamilies()));
+  EXPECT_EQ(ReadmeRow("REP", false), Names(RepFamilies()));
+  EXPECT_EQ(ReadmeRow("synchronized output", false), Names(SyncFamilies()));
+  EXPECT_EQ(ReadmeRow("synchronized output", true), Names(SyncPrograms()));
+}
+
+// Each name in the table does what the table says.
+TEST(TerminalTableTest, EachNameGetsWhatTheTableSays) {
+  for (std::string_view family : BrightColourFamilies()) {
+    TerminalFacts facts;
+    facts.term = std::string(family) + "-something";
+    EXPECT_EQ(ChooseProfile(facts).colors, ColorMode::k16) << facts.term;
+  }
+  for (std::string_view family : RepFamilies()) {
+    TerminalFacts facts;
+    facts.term = family;
+    EXPECT_TRUE(ChooseProfile(facts).rep) << facts.term;
+  }
+  for (std::string_view family : SyncFamilies()) {
+    TerminalFacts facts;
+    facts.term = family;
+    EXPECT_TRUE(ChooseProfile(facts).sync) << facts.term;
+  }
+  for (std::string_view program : SyncPrograms()) {
+    TerminalFacts facts;
+    facts.term = "xterm-256color";
+    facts.term_program = program;
+    EXPECT_TRUE(ChooseProfile(facts).sync) << program;
+  }
+  TerminalFacts stterm;
+  stterm.term = "stterm";  // not st: a letter follows the name
+  EXPECT_EQ(ChooseProfile(stterm).colors, ColorMode::k8);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ using testing::ShowsScreen;
 struct Mode {
   const char* name;
   TerminalProfile profile;
+  bool rep_after_utf8 = false;  // the REP probe showed the terminal repeats UTF-8 glyphs
 };
 
 const Mode kModes[] = {
@@ -35,6 +36,12 @@ const Mode kModes[] = {
     {"TrueColorDecRunsErase",
      {ColorMode::kTrueColor, GlyphMode::kUnicode, false, true, false, true}},
     {"Unicode16DecRunsRep", {ColorMode::k16, GlyphMode::kUnicode, true, false, false, true}},
+    {"Color256DecRunsRepEraseRepUtf8",
+     {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true},
+     true},
+    {"TrueColorRepUtf8", {ColorMode::kTrueColor, GlyphMode::kUnicode, true, false, false}, true},
+    {"LinuxConsole", {ColorMode::k8, GlyphMode::kUnicode, false, true, false}},
+    {"LineDrawing8", {ColorMode::k8, GlyphMode::kDecGraphics, false, false, false}},
 };
 
 struct OrderName {
@@ -117,7 +124,9 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   const auto& [mode, size, order] = GetParam();
   Renderer renderer(mode.profile, size.columns, size.rows);
   renderer.set_order(order.order);
+  renderer.UseRepAfterUtf8(mode.rep_after_utf8);
   Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
+  testing::LineSetScanner scanner;
   const int rows = renderer.visible_rows();
   std::mt19937 random(20240601u + static_cast<unsigned>(size.columns * 7 + size.rows));
   Screen screen;
@@ -130,6 +139,8 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
     out.clear();
     renderer.Render(screen, cursor, out);
     emulator.Feed(out);
+    scanner.Feed(out);
+    ASSERT_EQ(scanner.stray(), 0) << "step " << step << ": text under the line-drawing set";
     ASSERT_TRUE(ShowsScreen(emulator, screen, mode.profile, rows)) << "step " << step;
     const bool cursor_shows = cursor.visible && cursor.row <= rows;
     ASSERT_EQ(emulator.cursor_visible(), cursor_shows) << "step " << step;
@@ -165,6 +176,7 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
     std::string out;
     renderer.Render(screen, CursorState{1, 1, false}, out);
     emulator.Feed(out);
+    testing::LineSetScanner scanner;
     for (int pass = 0; pass < 3; ++pass) {
       int column = 1, row = 2;
       for (int code = 0; code < 256; ++code) {
@@ -186,6 +198,8 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
       out.clear();
       renderer.Render(screen, CursorState{1, 1, false}, out);
       emulator.Feed(out);
+      scanner.Feed(out);
+      EXPECT_EQ(scanner.stray(), 0) << order.name << " pass " << pass;
       ASSERT_TRUE(ShowsScreen(emulator, screen, profile)) << order.name << " pass " << pass;
     }
   }
@@ -266,10 +280,15 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
       EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
       EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
       EXPECT_FALSE(cell.attrs.blink);
-      if (size.rows > kRows) {
-        EXPECT_EQ(emulator.GlyphAt(1, kRows), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
-            << "the picture stays";
+      // The rest of the shell's row is blank in the terminal's own colours,
+      // whatever the picture had there; the rows above keep the picture.
+      for (int column = 3; column <= size.columns; ++column) {
+        const VTermScreenCell rest = emulator.CellAt(column, row);
+        EXPECT_TRUE(rest.chars[0] == 0 || rest.chars[0] == ' ') << "column " << column;
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&rest.bg)) << "column " << column;
       }
+      EXPECT_EQ(emulator.GlyphAt(1, row - 1), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
+          << "the picture stays";
     }
 }
 

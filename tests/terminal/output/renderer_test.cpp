@@ -163,7 +163,9 @@ TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
     for (int column = 1; column <= kColumns; ++column)
       moved.at(column, row) = screen.at(column, row + 1);
   const std::string out = Render(renderer, moved);
-  EXPECT_NE(out.find("\x1b[25H\n"), std::string::npos) << Visible(out);
+  // One line feed on the bottom row: the picture is left there, with the
+  // wrap after its last cell still pending, so CR LF does it.
+  EXPECT_EQ(out.rfind("\r\n", 0), 0u) << Visible(out);
   EXPECT_LE(out.size(), 40u) << Visible(out);
 }
 
@@ -290,16 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab",
                    "\x1b[2H\x0eq\x0f"
                    "ab"},
-        DecRunCase{"CapitalsAndBlanksNeedNoShift",
+        // The line-drawing set maps 0x5F-0x7E only: capitals, blanks and
+        // UTF-8 glyphs are sent with it shifted out.
+        DecRunCase{"CapitalsAndBlanksShiftBackToo",
                    "\xC4"
                    "AB \xC4",
-                   "\x1b[2H\x0eqAB q"},
-        // After a UTF-8 glyph, SO again: some emulators read the letter as
-        // text otherwise.
-        DecRunCase{"LineAfterUtf8GlyphShiftsAgain", "\xC4\xCD\xC4",
-                   "\x1b[2H\x0eq\xE2\x95\x90\x0eq"},
-        DecRunCase{"LineAfterUtf8GlyphAndBlanksShiftsAgain", "\xC4\xCD \xC4",
-                   "\x1b[2H\x0eq\xE2\x95\x90 \x0eq"},
+                   "\x1b[2H\x0eq\x0f"
+                   "AB \x0eq"},
+        DecRunCase{"Utf8GlyphBetweenLinesShiftsBothWays", "\xC4\xCD\xC4",
+                   "\x1b[2H\x0eq\x0f\xE2\x95\x90\x0eq"},
         // Some terminals draw the set's <= and >= slanted: they stay UTF-8.
         DecRunCase{"DoubleLinesBlocksAndOtherSymbolsStayUtf8", "\xCD\xDB\xB0\xF9\x04\xF3\xF2",
                    "\x1b[2H\xE2\x95\x90\xE2\x96\x88\xE2\x96\x91\xE2\x88\x99\xE2\x99\xA6"
@@ -378,20 +379,55 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
   }
 }
 
-TEST(RendererTest, NoticeNamesBothSizes) {
-  struct Case {
-    int columns, rows;
-    std::array<std::string, 2> lines;
-  };
-  const Case cases[] = {
-      {60, 20, {"Terminal 60x20 is too small: kesmir needs 80x25", ""}},
-      {30, 10, {"Terminal 30x10 is too small", "kesmir needs 80x25"}},
-      {20, 10, {"Terminal 20x10 is to", "kesmir needs 80x25"}},
-      {79, 25, {"Terminal 79x25 is too small: kesmir needs 80x25", ""}},
-      {40, 1, {"kesmir needs 80x25", ""}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Renderer::NoticeLines(c.columns, c.rows), c.lines) << c.columns << "x" << c.rows;
+// The notice at every size too small for the picture: whole words, lines
+// that fit, the terminal's size and the least size that works named.
+struct NoticeCase {
+  int columns, rows;
+  std::vector<std::string> lines;
+};
+
+class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(NoticeTest, WrapsWholeWordsAndNamesBothSizes) {
+  const NoticeCase& c = GetParam();
+  EXPECT_EQ(Renderer::NoticeLines(c.columns, c.rows), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, NoticeTest,
+    ::testing::Values(NoticeCase{79, 25, {"Terminal 79x25 is too small: kesmir needs 80x24"}},
+                      NoticeCase{60, 20, {"Terminal 60x20 is too small: kesmir needs 80x24"}},
+                      NoticeCase{80, 23, {"Terminal 80x23 is too small: kesmir needs 80x24"}},
+                      NoticeCase{30, 10, {"Terminal 30x10 is too small:", "kesmir needs 80x24"}},
+                      NoticeCase{20, 5, {"Terminal 20x5 is too", "small: kesmir needs", "80x24"}},
+                      NoticeCase{
+                          16, 4, {"Terminal 16x4 is", "too small:", "kesmir needs", "80x24"}},
+                      NoticeCase{12, 3, {"12x3 is too", "small, needs", "80x24"}},
+                      NoticeCase{40, 1, {"Terminal 40x1 is too small, needs 80x24"}},
+                      NoticeCase{10, 3, {"10x3,", "needs", "80x24"}},
+                      // Below that, the words that fit, whole, from the start.
+                      NoticeCase{10, 2, {"10x2,", "needs"}}, NoticeCase{4, 3, {"4x3,"}}),
+    [](const auto& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    });
+
+// Every size from 10x3 up to the least that works: whole words that fit,
+// both sizes named.
+TEST(NoticeTest, EverySizeDownToTenByThreeNamesBothSizes) {
+  for (int columns = 10; columns <= 80; ++columns) {
+    for (int rows = 3; rows <= 30; ++rows) {
+      if (columns >= 80 && rows >= 24) continue;
+      const std::vector<std::string> lines = Renderer::NoticeLines(columns, rows);
+      std::string text;
+      for (const std::string& line : lines) {
+        EXPECT_LE(static_cast<int>(line.size()), columns) << columns << "x" << rows;
+        text += (text.empty() ? "" : " ") + line;
+      }
+      EXPECT_LE(static_cast<int>(lines.size()), rows) << columns << "x" << rows;
+      const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+      EXPECT_NE(text.find(size), std::string::npos) << text;
+      EXPECT_NE(text.find("80x24"), std::string::npos) << text;
+    }
   }
 }
 
@@ -416,11 +452,11 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
   Renderer renderer(Plain16(), 60, 20);
   Screen screen = GreyScreen();
   const std::string notice = Render(renderer, screen, CursorState{5, 5, true});
-  EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x25"),
+  EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x24"),
             std::string::npos)
       << Visible(notice);
   EXPECT_NE(notice.find("\x1b[?25l"), std::string::npos);
-  EXPECT_EQ(notice.find('x', notice.find("80x25") + 5), std::string::npos) << "no picture";
+  EXPECT_EQ(notice.find('x', notice.find("80x24") + 5), std::string::npos) << "no picture";
   screen.at(1, 1) = Cell{'Q', 7};
   EXPECT_EQ(Render(renderer, screen), "") << "the notice stays while keys work";
 
@@ -479,7 +515,7 @@ TEST(RendererTest, InvalidateRepaintsEverything) {
   EXPECT_NE(out.find('x'), std::string::npos);
 }
 
-TEST(RendererTest, LeaveSequenceHandsTheTerminalBackUnderThePicture) {
+TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
   struct Case {
     int columns, rows;
     TerminalProfile profile;
@@ -492,12 +528,12 @@ TEST(RendererTest, LeaveSequenceHandsTheTerminalBackUnderThePicture) {
   TerminalProfile dec_in_utf8 = Plain16();
   dec_in_utf8.dec_in_utf8 = true;
   const Case cases[] = {
-      {80, 25, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[25H"},
-      {100, 40, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[26H"},
-      {80, 24, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[24H\n"},
-      {60, 20, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[11H"},
-      {80, 25, sync_lines, true, "\x18\x1b[?2026l\x1b[0m\x1b(B\x1b[r\x1b[?25h\x1b[25H"},
-      {80, 25, dec_in_utf8, true, "\x18\x1b[0m\x0f\x1b(B\x1b)B\x1b[r\x1b[?25h\x1b[25H"},
+      {80, 25, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[25H\x1b[2K"},
+      {100, 40, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[26H\x1b[2K"},
+      {80, 24, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[24H\n\x1b[2K"},
+      {60, 20, Plain16(), false, "\x1b[0m\x1b[r\x1b[?25h\x1b[11H\x1b[2K"},
+      {80, 25, sync_lines, true, "\x18\x1b[?2026l\x1b[0m\x1b(B\x1b[r\x1b[?25h\x1b[25H\x1b[2K"},
+      {80, 25, dec_in_utf8, true, "\x18\x1b[0m\x0f\x1b(B\x1b)B\x1b[r\x1b[?25h\x1b[25H\x1b[2K"},
   };
   for (const Case& c : cases) {
     Renderer renderer(c.profile, c.columns, c.rows);

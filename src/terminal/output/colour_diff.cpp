@@ -1,0 +1,179 @@
+// Drawing the changes one colour at a time: the changed cells grouped by
+// the colours that draw them, the largest group first, each group's cells
+// top-left first in segments that may run on through cells a later group
+// draws over.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "diff.h"
+
+namespace kesmir {
+
+namespace {
+
+// A group: the colours and blink of a glyph (the low bits of its look), or
+// for blanks that no group of glyphs takes, their background and blink.
+constexpr int kGlyphGroups = 0x200;
+constexpr int kGroups = kGlyphGroups + 0x20;
+constexpr std::int16_t kSame = -1;
+
+int GlyphGroup(Look look) { return static_cast<int>(look & 0x1FF); }
+int BlankKey(Look look) { return BgOf(look) | (BlinkOf(look) ? 0x10 : 0); }
+
+class ColourOrder {
+ public:
+  ColourOrder(Canvas& canvas, const Surface& surface, Wanted want)
+      : canvas_(canvas), surface_(surface), want_(want), cells_(surface.picture_rows * kColumns) {}
+
+  void Draw(std::string& out) {
+    if (!Group()) return;
+    Order();
+    for (int k = 0; k < groups_; ++k) DrawGroup(k, out);
+  }
+
+ private:
+  bool Changed(int i) const { return want_[i] != canvas_.shown[i]; }
+
+  // Each changed cell's group: its look's colours, or for a blank the
+  // largest group with its background and blink (any pen of those draws
+  // it), or a group of blanks alone.
+  bool Group() {
+    bool any = false;
+    for (int i = 0; i < cells_; ++i) {
+      group_[i] = kSame;
+      if (!Changed(i)) continue;
+      any = true;
+      if (!IsBlank(want_[i])) ++size_[group_[i] = static_cast<std::int16_t>(GlyphGroup(want_[i]))];
+    }
+    if (!any) return false;
+    std::array<int, 0x20> blank_group;
+    std::array<int, 0x20> most{};
+    for (int key = 0; key < 0x20; ++key) blank_group[key] = kGlyphGroups + key;
+    for (int g = 0; g < kGlyphGroups; ++g) {
+      const int key = BlankKey(static_cast<Look>(g));
+      if (size_[g] > most[key]) {
+        most[key] = size_[g];
+        blank_group[key] = g;
+      }
+    }
+    for (int i = 0; i < cells_; ++i) {
+      if (!Changed(i) || !IsBlank(want_[i])) continue;
+      ++size_[group_[i] = static_cast<std::int16_t>(blank_group[BlankKey(want_[i])])];
+    }
+    return true;
+  }
+
+  // The largest groups first: the cells of later ones may be painted over
+  // on the way, which lets a run go on through them.
+  void Order() {
+    for (int g = 0; g < kGroups; ++g)
+      if (size_[g] > 0) order_[groups_++] = g;
+    std::sort(order_.begin(), order_.begin() + groups_,
+              [&](int a, int b) { return size_[a] != size_[b] ? size_[a] > size_[b] : a < b; });
+    for (int k = 0; k < groups_; ++k) rank_[order_[k]] = k;
+    // The cells of each group, top-left first.
+    for (int g = 0; g < kGroups; ++g) first_[g + 1] = first_[g] + size_[g];
+    std::array<int, kGroups> fill_at;
+    std::copy(first_.begin(), first_.end() - 1, fill_at.begin());
+    for (int i = 0; i < cells_; ++i)
+      if (group_[i] != kSame) members_[fill_at[group_[i]]++] = static_cast<std::int16_t>(i);
+  }
+
+  bool Mine(int i, int g) const { return group_[i] == g && Changed(i); }
+  // A cell that a later group draws over, not yet drawn.
+  bool Free(int i, int k) const { return group_[i] != kSame && rank_[group_[i]] > k && Changed(i); }
+
+  static Look PenOf(int g) {
+    if (g >= kGlyphGroups) {
+      const int key = g - kGlyphGroups;
+      return BlankLook(key & 15, (key & 0x10) != 0);
+    }
+    return (Look{'#'} << 16) | static_cast<Look>(g);
+  }
+
+  void DrawGroup(int k, std::string& out) {
+    const int g = order_[k];
+    bool pen_set = false;
+    for (int m = first_[g]; m < first_[g + 1]; ++m) {
+      const int i = members_[m];
+      if (!Mine(i, g)) continue;  // drawn already, in a segment before
+      if (!pen_set) {
+        MoveCursor(canvas_, surface_, i % kColumns + 1, i / kColumns + 1, out);
+        SetSgr(canvas_.pen, PenOf(g), surface_.profile, out);
+        pen_set = true;
+      }
+      DrawSegment(i, k, out);
+    }
+  }
+
+  // How far a stretch of free cells from `scan` reaches, and whether
+  // filling it with `fill` is cheap enough to go on through it.
+  int FillableStretch(int base, int scan, int k, int g, Look before, Look fill) const {
+    int stretch = scan;
+    while (stretch < kColumns && Free(base + stretch, k)) ++stretch;
+    if (stretch == kColumns || !Mine(base + stretch, g)) return -1;
+    const Glyph& glyph = surface_.profile.glyph_of(fill);
+    const bool repeats = before == fill && surface_.profile.terminal().rep &&
+                         (glyph.size == 1 || surface_.rep_after_utf8);
+    if (!repeats && (stretch - scan) * glyph.size > 4) return -1;
+    return stretch;
+  }
+
+  // A segment of this group's cells from `cell`, with stretches of free
+  // cells inside it filled with the glyph before them where that is cheap.
+  void DrawSegment(int cell, int k, std::string& out) {
+    const int g = order_[k];
+    const int base = cell - cell % kColumns;
+    std::array<Look, kColumns> looks;
+    int end = cell - base;  // one past the group's last cell
+    int scan = end;
+    while (scan < kColumns) {
+      if (Mine(base + scan, g)) {
+        looks[scan] = want_[base + scan];
+        end = ++scan;
+        continue;
+      }
+      if (!Free(base + scan, k)) break;
+      const Look before = looks[scan - 1];
+      const Look fill = IsBlank(before) ? before : (before & 0xFF0000) | (PenOf(g) & 0x1FF);
+      const int stretch = FillableStretch(base, scan, k, g, before, fill);
+      if (stretch < 0) break;
+      std::fill(looks.begin() + scan, looks.begin() + stretch, fill);
+      scan = stretch;
+    }
+    WriteLooks(base, cell - base, end, looks, out);
+  }
+
+  void WriteLooks(int base, int from, int end, const std::array<Look, kColumns>& looks,
+                  std::string& out) {
+    const int row = base / kColumns + 1;
+    int run = from;
+    while (run < end) {
+      int next = run + 1;
+      while (next < end && looks[next] == looks[run]) ++next;
+      WriteRun(canvas_, surface_, looks[run], run + 1, row, next - run, out);
+      run = next;
+    }
+  }
+
+  Canvas& canvas_;
+  const Surface& surface_;
+  Wanted want_;
+  int cells_;
+  std::array<std::int16_t, kCellCount> group_;
+  std::array<int, kGroups> size_{};
+  std::array<int, kGroups> order_;
+  std::array<int, kGroups> rank_{};
+  std::array<int, kGroups + 1> first_{};
+  std::array<std::int16_t, kCellCount> members_;
+  int groups_ = 0;
+};
+
+}  // namespace
+
+void DrawGrouped(Canvas& canvas, const Surface& surface, Wanted want, std::string& out) {
+  ColourOrder(canvas, surface, want).Draw(out);
+}
+
+}  // namespace kesmir

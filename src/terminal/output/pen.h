@@ -1,0 +1,77 @@
+// What the terminal is known to show and be in, as one value: where the
+// cursor is, the SGR in force, the character set in use, and the glyph just
+// written (which REP repeats). A way of drawing is tried on a copy. Pure:
+// each change appends its bytes and updates the pen.
+#pragma once
+
+#include <string>
+
+#include "look.h"
+#include "output_profile.h"
+
+namespace kesmir {
+
+// The SGR state as sent: PC colour numbers, or kDefaultColour after SGR 0.
+struct Sgr {
+  static constexpr int kDefaultColour = -1;
+  bool known = false;
+  int fg = kDefaultColour, bg = kDefaultColour;
+  bool blink = false, bold = false;
+  friend bool operator==(const Sgr&, const Sgr&) = default;
+};
+
+struct Pen {
+  // The cursor; not known also while a wrap is pending in the last column.
+  bool cursor_known = false;
+  int column = 1, row = 1;
+  // A wrap is pending after the last column of `row`: a CR takes the
+  // cursor to column 1 of that row in every terminal.
+  bool wrap_pending = false;
+  Sgr sgr;
+  // Whether the DEC line-drawing set is in use, if known.
+  bool set_known = false;
+  bool lines = false;
+  // The look of the glyph written last, with nothing sent since: what REP
+  // would repeat. kUnknownLook after anything else.
+  Look last = kUnknownLook;
+  friend bool operator==(const Pen&, const Pen&) = default;
+
+  bool At(int c, int r) const { return cursor_known && column == c && row == r; }
+  void MoveTo(int c, int r) {
+    cursor_known = true;
+    wrap_pending = false;
+    column = c;
+    row = r;
+    last = kUnknownLook;
+  }
+};
+
+// Whether the SGR in force draws `look` as it should (a blank needs only
+// its background and blink).
+bool SgrFits(const Sgr& sgr, Look look, const OutputProfile& profile);
+// The SGR that draws `look`, as the shortest of a change from the pen's and
+// a reset. Nothing when it fits already.
+void SetSgr(Pen& pen, Look look, const OutputProfile& profile, std::string& out);
+// SGR 0: the terminal's own colours.
+void ResetSgr(Pen& pen, std::string& out);
+// Puts the line-drawing set in (or out of) force.
+void UseSet(Pen& pen, bool lines, const OutputProfile& profile, std::string& out);
+// Writes `count` of the glyph of `look` from the cursor, the SGR and set in
+// force fitting it; REP where `repeat` (count > 1). The cursor moves on;
+// past the last column of a `columns` wide terminal a wrap is pending.
+void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const OutputProfile& profile,
+               int columns, std::string& out);
+// Bytes that are neither glyph nor known motion (an erase, a mode): the
+// glyph REP would repeat is no longer known to be the last.
+inline void AppendControl(Pen& pen, std::string_view bytes, std::string& out) {
+  out += bytes;
+  pen.last = kUnknownLook;
+}
+
+// CSI n <final>, with n left out where it is the default of 1, and its cost.
+void AppendCsi(std::string& out, int n, char final_byte);
+int CsiCost(int n);
+int Digits(int n);
+void AppendNumber(std::string& out, int n);
+
+}  // namespace kesmir

@@ -1,0 +1,126 @@
+// The pen (SGR and character set as one value) and the move planner's
+// choice among its candidates.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "move_planner.h"
+#include "pen.h"
+
+namespace kesmir {
+namespace {
+
+TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false) {
+  TerminalProfile p;
+  p.colors = ColorMode::k16;
+  p.glyphs = GlyphMode::kUnicode;
+  p.rep = rep;
+  p.dec_in_utf8 = dec_in_utf8;
+  return p;
+}
+
+Pen KnownPen(int fg, int bg, bool blink) {
+  Pen pen;
+  pen.sgr = Sgr{true, fg, bg, blink, false};
+  pen.set_known = true;
+  pen.MoveTo(1, 1);
+  return pen;
+}
+
+TEST(PenTest, BlanksKeepTheirBlinkButNotTheirForeground) {
+  const OutputProfile profile(Sixteen());
+  struct Case {
+    const char* name;
+    Pen pen;
+    Look look;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"BlankNeedsOnlyItsBackground", KnownPen(7, 1, false), BlankLook(1), ""},
+      {"BlankWithoutBlinkTurnsBlinkOff", KnownPen(15, 1, true), BlankLook(1), "\x1b[25m"},
+      {"BlinkingBlankTurnsBlinkOn", KnownPen(7, 1, false), BlankLook(1, true), "\x1b[5m"},
+      {"GlyphTakesBoth", KnownPen(7, 1, false), MakeLook('x', 14, 1, false), "\x1b[93m"},
+  };
+  for (const Case& c : cases) {
+    Pen pen = c.pen;
+    std::string out;
+    SetSgr(pen, c.look, profile, out);
+    EXPECT_EQ(out, c.bytes) << c.name;
+    EXPECT_TRUE(SgrFits(pen.sgr, c.look, profile)) << c.name;
+  }
+}
+
+TEST(PenTest, TheLineSetIsInForceForItsOwnGlyphsOnly) {
+  const OutputProfile profile(Sixteen(false, true));
+  Pen pen = KnownPen(7, 0, false);
+  std::string out;
+  PutGlyphs(pen, MakeLook(196, 7, 0, false), 2, false, profile, 80, out);
+  PutGlyphs(pen, MakeLook('A', 7, 0, false), 1, false, profile, 80, out);
+  PutGlyphs(pen, MakeLook(32, 7, 0, false), 1, false, profile, 80, out);
+  PutGlyphs(pen, MakeLook(179, 7, 0, false), 1, false, profile, 80, out);
+  EXPECT_EQ(out,
+            "\x0eqq\x0f"
+            "A \x0ex");
+  EXPECT_EQ(pen.column, 6);
+}
+
+TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
+  const OutputProfile profile(Sixteen());
+  Pen pen = KnownPen(7, 0, false);
+  pen.MoveTo(79, 3);
+  std::string out;
+  PutGlyphs(pen, MakeLook('x', 7, 0, false), 2, false, profile, 80, out);
+  EXPECT_FALSE(pen.cursor_known);
+  EXPECT_TRUE(pen.wrap_pending);
+  EXPECT_EQ(pen.row, 3);
+}
+
+// The cheapest candidate wins; each row is one situation of the cursor.
+struct MoveCase {
+  const char* name;
+  int from_column, from_row;
+  bool wrap_pending;
+  int to_column, to_row;
+  const char* bytes;
+};
+
+class MovePlannerTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MovePlannerTest, TakesTheCheapestWay) {
+  const MoveCase& c = GetParam();
+  const OutputProfile profile(Sixteen(true));
+  std::array<Look, kCellCount> shown;
+  shown.fill(BlankLook(0));
+  shown[Screen::Index(10, 5)] = shown[Screen::Index(11, 5)] = MakeLook('=', 7, 0, false);
+  const MoveContext context{profile, shown.data(), 80, 25};
+  Pen pen = KnownPen(7, 0, false);
+  pen.MoveTo(c.from_column, c.from_row);
+  if (c.wrap_pending) {
+    pen.cursor_known = false;
+    pen.wrap_pending = true;
+  }
+  const Pen start = pen;
+  std::string out;
+  MoveTo(pen, c.to_column, c.to_row, context, out);
+  EXPECT_EQ(out, c.bytes);
+  EXPECT_TRUE(pen.At(c.to_column, c.to_row));
+  EXPECT_EQ(PlanMove(start, c.to_column, c.to_row, context).cost, static_cast<int>(out.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MovePlannerTest,
+    ::testing::Values(MoveCase{"Cup", 10, 5, false, 40, 20, "\x1b[20;40H"},
+                      MoveCase{"CrLfToTheNextRow", 30, 5, false, 1, 6, "\r\n"},
+                      MoveCase{"Cha", 10, 5, false, 50, 5, "\x1b[50G"},
+                      MoveCase{"ForwardPastWhatRewritingTakes", 30, 5, false, 37, 5, "\x1b[7C"},
+                      MoveCase{"RewriteKnownCells", 9, 5, false, 12, 5, " =="},
+                      MoveCase{"Backspaces", 30, 5, false, 28, 5, "\b\b"},
+                      MoveCase{"ReverseIndex", 30, 5, false, 30, 4, "\x1bM"},
+                      MoveCase{"LineFeedsKeepTheColumn", 30, 5, false, 30, 7, "\n\n"},
+                      MoveCase{"CrEndsAPendingWrap", 80, 5, true, 1, 6, "\r\n"},
+                      MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kesmir
