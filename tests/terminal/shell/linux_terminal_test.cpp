@@ -95,19 +95,22 @@ TEST_F(LinuxTerminalTest, OnlyOneIsOpenAtATime) {
 }
 
 TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
+  const int flags = fcntl(slave_, F_GETFL);
   Open();
   termios raw;
   ASSERT_EQ(tcgetattr(slave_, &raw), 0);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "the tty's own Ctrl-C, Ctrl-Z stay";
+  EXPECT_EQ(raw.c_lflag & ISIG, 0u) << "Ctrl-C, Ctrl-Z and Ctrl-\\ come in as bytes";
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_NE(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << "no write may block";
 
   Drain();
   terminal_->Restore();
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_));
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags) << "file status flags as found";
   const std::string leave = Drain();
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
