@@ -129,7 +129,9 @@ void LinuxTerminal::UpdateSize() {
 }
 
 void LinuxTerminal::Redraw() {
+  picture_pending_ = true;
   if (!writer_.idle() && !Flush()) return;  // drawn anew once the backlog has gone
+  picture_pending_ = false;
   out_.clear();
   const bool first = have_picture_ && !picture_sent_;
   if (first) {
@@ -349,7 +351,10 @@ InputEvent LinuxTerminal::NextInput() {
       queue_.pop_front();
       return InputEvent{InputEvent::Kind::kKey, key};
     }
-    if (end_of_input_) return InputEvent{InputEvent::Kind::kEndOfInput, {}};
+    if (end_of_input_) {
+      winding_up_ = true;
+      return InputEvent{InputEvent::Kind::kEndOfInput, {}};
+    }
     if (stop_pending_ || continue_pending_ || resize_pending_) continue;
     WaitOnce(std::nullopt, true);
   }
@@ -362,6 +367,7 @@ bool LinuxTerminal::BreakPending() {
 
 void LinuxTerminal::TakeBreak() {
   break_pending_ = false;
+  winding_up_ = true;
   queue_.clear();
   decoder_.Reset();
   // Keys typed before the break go too. A terminal that has hung up has

@@ -99,7 +99,7 @@ class LinuxTerminal : public Backend {
   // Sends what the writer holds; false when it gave up because something
   // that must not wait for the terminal (Ctrl-Break, a stop) is pending.
   bool Flush();
-  bool MustNotWait() const { return break_pending_ || stop_pending_.has_value(); }
+  bool MustNotWait() const { return break_pending_ || stop_pending_ || winding_up_; }
   // Waits for input, a signal or the deadline (none: no limit), whichever
   // comes first, and takes in what came.
   void WaitOnce(std::optional<Clock::time_point> deadline, bool read_input);
@@ -130,6 +130,12 @@ class LinuxTerminal : public Backend {
   bool resize_pending_ = false;
   bool continue_pending_ = false;
   bool end_of_input_ = false;
+  // A Ctrl-Break was taken or the input has ended: the console ends the
+  // program next, and no write waits for the terminal without a deadline.
+  bool winding_up_ = false;
+  // The latest picture has not been drawn: the terminal had not taken the
+  // one before.
+  bool picture_pending_ = false;
   bool bell_ = false;
   bool have_picture_ = false;
   bool picture_sent_ = false;  // the first picture went out, and the queries after it
