@@ -47,39 +47,54 @@ void Writer::Drop() {
   sent_ = 0;
 }
 
+// Writes what the terminal takes now; an outcome when the writing is over
+// (all sent, or a failure), nothing when the terminal is full.
+std::optional<Writer::Outcome> Writer::WriteSome() {
+  while (sent_ < queue_.size()) {
+    const ssize_t n = write(fd_, queue_.data() + sent_, queue_.size() - sent_);
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return std::nullopt;
+    } else {
+      return Failed("write");
+    }
+  }
+  Drop();
+  return Outcome{};
+}
+
+// Waits for room in the terminal, a watched descriptor or the deadline;
+// nothing when there is room again.
+std::optional<Writer::Outcome> Writer::WaitForRoom(
+    const Watch& watch, std::optional<Clock::time_point> deadline) const {
+  pollfd fds[3] = {{fd_, POLLOUT, 0}, {watch.wake_fd, POLLIN, 0}, {watch.input_fd, POLLIN, 0}};
+  const int timeout = PollTimeout(deadline);
+  const int ready = timeout == 0 ? 0 : poll(fds, 3, timeout);  // a -1 fd is skipped
+  if (ready < 0 && errno == EINTR) return std::nullopt;
+  if (ready < 0) return Failed("poll");
+  if (ready == 0) {
+    if (PollTimeout(deadline) == 0) return Outcome{Result::kTimedOut};
+    return std::nullopt;  // woke just short of the deadline
+  }
+  if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) return Outcome{Result::kGone};
+  if ((fds[0].revents & POLLNVAL) != 0) {
+    errno = EBADF;
+    return Failed("poll");
+  }
+  Outcome woken{Result::kWoken};
+  woken.wake = (fds[1].revents & POLLIN) != 0;
+  woken.input = fds[2].revents != 0;
+  if (woken.wake || woken.input) return woken;
+  return std::nullopt;
+}
+
 Writer::Outcome Writer::Send(const Watch& watch, std::optional<Clock::time_point> deadline) {
   for (;;) {
-    while (sent_ < queue_.size()) {
-      const ssize_t n = write(fd_, queue_.data() + sent_, queue_.size() - sent_);
-      if (n > 0) {
-        sent_ += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        break;
-      } else {
-        return Failed("write");
-      }
-    }
-    if (sent_ == queue_.size()) {
-      Drop();
-      return Outcome{};
-    }
-    pollfd fds[3] = {{fd_, POLLOUT, 0}, {watch.wake_fd, POLLIN, 0}, {watch.input_fd, POLLIN, 0}};
-    const int timeout = PollTimeout(deadline);
-    const int ready = timeout == 0 ? 0 : poll(fds, 3, timeout);  // a -1 fd is skipped
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return Failed("poll");
-    if (ready == 0 && PollTimeout(deadline) == 0) return Outcome{Result::kTimedOut};
-    if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) return Outcome{Result::kGone};
-    if ((fds[0].revents & POLLNVAL) != 0) {
-      errno = EBADF;
-      return Failed("poll");
-    }
-    Outcome woken{Result::kWoken};
-    woken.wake = (fds[1].revents & POLLIN) != 0;
-    woken.input = fds[2].revents != 0;
-    if (woken.wake || woken.input) return woken;
+    if (std::optional<Outcome> done = WriteSome()) return *done;
+    if (std::optional<Outcome> stop = WaitForRoom(watch, deadline)) return *stop;
   }
 }
 

@@ -53,6 +53,10 @@ class Writer {
   void Drop();
 
  private:
+  std::optional<Outcome> WriteSome();
+  std::optional<Outcome> WaitForRoom(const Watch& watch,
+                                     std::optional<Clock::time_point> deadline) const;
+
   int fd_;
   std::string queue_;
   std::size_t sent_ = 0;

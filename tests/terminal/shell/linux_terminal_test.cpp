@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "emulator.h"
 #include "screen_test.h"
@@ -166,6 +167,67 @@ TEST_F(LinuxTerminalTest, InterruptCutsADelayShort) {
   terminal_->Sleep(60'000);  // returns at once: the break is pending
   EXPECT_TRUE(terminal_->BreakPending());
   terminal_->TakeBreak();
+}
+
+TEST_F(LinuxTerminalTest, TheInterruptCharacterIsCtrlBreak) {
+  Open();
+  Type("ab\x03");
+  EXPECT_EQ(terminal_->NextInput().kind, InputEvent::Kind::kBreak);
+  EXPECT_EQ(terminal_->keys_waiting(), 0u) << "the keys before it go";
+}
+
+// A terminal that has stopped reading: the picture cannot go, and still a
+// signal gets through at once.
+TEST_F(LinuxTerminalTest, ATerminalThatDoesNotReadGivesWayToCtrlBreak) {
+  Open();
+  Screen screens[2];
+  for (int i = 0; i < 2; ++i) {
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        screens[i].at(column, row) =
+            Cell{static_cast<std::uint8_t>('A' + (row + column + i) % 26),
+                 static_cast<std::uint8_t>((row * 7 + column * 3 + i) & 0x7F)};
+  }
+  std::thread interrupt([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGINT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  int presents = 0;
+  while (!terminal_->BreakPending() && presents < 100'000) {
+    terminal_->Present(screens[presents % 2], CursorState{1, 1, false});
+    ++presents;
+  }
+  interrupt.join();
+  EXPECT_TRUE(terminal_->BreakPending());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  terminal_->TakeBreak();
+}
+
+TEST_F(LinuxTerminalTest, EndHandsBackAndExitsWithTheStatus) {
+  Open();
+  EXPECT_EXIT(terminal_->End(7), ::testing::ExitedWithCode(7), "");
+  termios back;
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_TRUE(SameModes(back, found_)) << "the child handed the modes back";
+}
+
+// Draws on a pty whose other side has gone. The pty is made here, in the
+// death test's child: the parent must not keep its master open.
+void DrawAfterHangUp() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(2);
+  std::string why_not;
+  auto terminal = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave, slave, kProfile});
+  if (!terminal) std::exit(3);
+  close(master);
+  terminal->Present(Screen{}, CursorState{1, 1, true});
+  std::exit(4);
+}
+
+TEST(LinuxTerminalHangUpTest, AHungUpTerminalEndsTheProgramAsItsSighupWould) {
+  EXPECT_EXIT(DrawAfterHangUp(), ::testing::KilledBySignal(SIGHUP), "");
 }
 
 #if defined(KESMIR_HAVE_VTERM)
