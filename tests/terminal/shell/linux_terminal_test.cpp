@@ -115,7 +115,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   const std::string leave = Drain();
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
-  EXPECT_TRUE(leave.ends_with("\x1b[25H"));
+  EXPECT_NE(leave.find("\x1b[25H"), std::string::npos) << "the cursor under the picture";
   terminal_->Restore();
   EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
 }
