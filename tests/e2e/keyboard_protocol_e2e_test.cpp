@@ -5,6 +5,7 @@
 // popped again at the end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "keyboard_modes.h"
@@ -20,6 +21,7 @@ struct PlayedTerminal {
   bool answers_attributes;
   bool pushed;  // whether the program is to push the protocol
 };
+void PrintTo(const PlayedTerminal& terminal, std::ostream* out) { *out << terminal.name; }
 
 constexpr PlayedTerminal kTerminals[] = {
     {"SpeaksTheProtocol", true, true, true},

@@ -4,6 +4,7 @@
 // and SIGCONT stop and repaint.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct SignalCase {
   int signal;
   Phase phase;
 };
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << "SIG" << SignalWord(c.signal)
+       << (c.phase == Phase::kMenu ? " in the menu" : " in the help");
+}
 
 std::vector<SignalCase> AllCases() {
   std::vector<SignalCase> cases;

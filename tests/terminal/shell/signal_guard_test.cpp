@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace kesmir {
@@ -20,6 +21,7 @@ struct RoleCase {
   SignalRole role;
   const char* name;
 };
+void PrintTo(const RoleCase& c, std::ostream* out) { *out << "SIG" << c.name; }
 
 class SignalTableTest : public ::testing::TestWithParam<RoleCase> {};
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 namespace kesmir {
@@ -38,6 +39,7 @@ struct FlagCase {
   tcflag_t termios::*field;
   tcflag_t flag;
 };
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
 
 class RawModesTest : public ::testing::TestWithParam<FlagCase> {};
 
