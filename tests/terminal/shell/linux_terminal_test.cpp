@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -210,6 +211,35 @@ TEST_F(LinuxTerminalTest, EndHandsBackAndExitsWithTheStatus) {
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_)) << "the child handed the modes back";
+}
+
+// Recurses until the stack is gone; the padding keeps every frame real.
+int Overflow(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;
+  return Overflow(depth + 1) + pad[0];
+}
+
+void CrashOnTheTerminal(int fd) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::string why_not;
+  auto terminal = LinuxTerminal::Open(why_not, LinuxTerminal::Options{fd, fd, kProfile});
+  if (!terminal) std::exit(3);
+  std::exit(Overflow(0));
+}
+
+// The handler runs on a stack of its own, so even a full stack hands the
+// terminal back; the process still ends by the fault.
+TEST_F(LinuxTerminalTest, EvenAStackOverflowHandsTheTerminalBack) {
+  const int flags = fcntl(slave_, F_GETFL);
+  EXPECT_EXIT(CrashOnTheTerminal(slave_), ::testing::KilledBySignal(SIGSEGV), "");
+  termios back;
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_TRUE(SameModes(back, found_));
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags);
+  EXPECT_NE(Drain().find("\x1b[?25h"), std::string::npos) << "the leave bytes went";
 }
 
 // Draws on a pty whose other side has gone. The pty is made here, in the
