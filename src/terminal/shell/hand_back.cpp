@@ -84,10 +84,20 @@ void End(const Ending& ending, std::string_view leave) {
   std::exit(handed_back ? ending.status : 1);
 }
 
-void OnEndingSignal(int /*signal*/) {
+namespace {
+
+std::string_view StoredLeave() {
   const int slot = g_leave_slot.load();
+  return std::string_view(g_leave[slot], g_leave_size[slot]);
+}
+
+}  // namespace
+
+void OnEndingSignal(int signal) { End(Ending{0, signal, true, nullptr}, StoredLeave()); }
+
+void HandBackStored() {
   TtyFailure failure;
-  HandBack(std::string_view(g_leave[slot], g_leave_size[slot]), true, failure);
+  HandBack(StoredLeave(), true, failure);
 }
 
 }  // namespace kesmir::hand_back

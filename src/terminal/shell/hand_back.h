@@ -48,9 +48,13 @@ bool HandBack(std::string_view leave, bool drop_backlog, TtyFailure& failure);
 // says. Every signal is held back meanwhile.
 [[noreturn]] void End(const Ending& ending, std::string_view leave);
 
-// For the signal handlers: hands the terminal back with the stored leave
-// bytes, dropping the backlog. The guard then ends the program by `signal`.
-void OnEndingSignal(int signal);
+// For the signal handlers: the same end, by `signal`, with the stored leave
+// bytes and the backlog dropped.
+[[noreturn]] void OnEndingSignal(int signal);
+
+// Hands the terminal back with the stored leave bytes, if it is still ours:
+// for a way out that bypassed End (exit called elsewhere).
+void HandBackStored();
 
 }  // namespace hand_back
 }  // namespace kesmir

@@ -21,9 +21,7 @@ std::atomic<bool> g_open{false};
 
 // Whoever ends the program without End (a call to exit elsewhere) still
 // hands the terminal back, with the bytes a signal would send.
-void HandBackAtExit() {
-  if (hand_back::Armed()) hand_back::OnEndingSignal(0);
-}
+void HandBackAtExit() { hand_back::HandBackStored(); }
 
 timespec ToTimespec(Writer::Clock::duration left) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
