@@ -1,3 +1,4 @@
+// The backend on a tty: its parts tied to the key loop and the picture.
 #include "linux_terminal.h"
 
 #include <poll.h>
