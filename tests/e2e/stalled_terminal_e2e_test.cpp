@@ -13,18 +13,30 @@ namespace {
 
 class StalledTerminalTest : public ::testing::TestWithParam<int> {};
 
-// Repaints (one for every SIGWINCH) until the program waits for the terminal
-// to take more output: in poll, not in its key wait.
+// Whether the program waits for the terminal to take more output: the tty
+// holds all it can, and the program sits in poll (where the system has a
+// poll call apart from ppoll, which the key wait uses).
+bool WaitsForTheTerminal(const PtyProgram& program) {
+  int unread = 0;
+  ioctl(program.master(), FIONREAD, &unread);
+  if (unread < 4095) return false;
+#if defined(SYS_poll)
+  const auto call = program.Syscall();
+  return call && call->first == SYS_poll;
+#else
+  return true;
+#endif
+}
+
+// Repaints (one for every SIGWINCH) until the program waits for the terminal.
 bool FillTheTerminal(PtyProgram& program) {
   const Clock::time_point end = Clock::now() + milliseconds(5000);
   while (Clock::now() < end) {
     kill(program.pid(), SIGWINCH);
     std::this_thread::sleep_for(milliseconds(2));
-    const auto call = program.Syscall();
-    if (call && call->first == SYS_poll) {
+    if (WaitsForTheTerminal(program)) {
       std::this_thread::sleep_for(milliseconds(50));
-      const auto still = program.Syscall();
-      if (still && still->first == SYS_poll) return true;
+      if (WaitsForTheTerminal(program)) return true;
     }
   }
   return false;
@@ -38,9 +50,6 @@ TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   // From here on nothing is read: the tty's buffer fills.
   const std::size_t read_before = program.output().size();
   ASSERT_TRUE(FillTheTerminal(program)) << "the program never waited for the terminal";
-  int unread = 0;
-  ioctl(program.master(), FIONREAD, &unread);
-  EXPECT_GE(unread, 4095) << "bytes waiting in the tty";
 
   const Clock::time_point sent = Clock::now();
   ASSERT_EQ(kill(program.pid(), signal), 0);
