@@ -8,11 +8,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "emulator.h"
 #include "screen_test.h"
@@ -95,23 +97,30 @@ TEST_F(LinuxTerminalTest, OnlyOneIsOpenAtATime) {
 }
 
 TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
+  const int flags = fcntl(slave_, F_GETFL);
   Open();
   termios raw;
   ASSERT_EQ(tcgetattr(slave_, &raw), 0);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "the tty's own Ctrl-C, Ctrl-Z stay";
+  EXPECT_EQ(raw.c_lflag & ISIG, 0u) << "Ctrl-C, Ctrl-Z and Ctrl-\\ come in as bytes";
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_NE(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << "no write may block";
 
   Drain();
   terminal_->Restore();
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_));
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags) << "file status flags as found";
   const std::string leave = Drain();
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
+<<<<<<< HEAD
   EXPECT_TRUE(leave.ends_with("\x1b[25H\x1b[2K")) << "row 25 handed back blank";
+=======
+  EXPECT_NE(leave.find("\x1b[25H"), std::string::npos) << "the cursor under the picture";
+>>>>>>> i12
   terminal_->Restore();
   EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
 }
@@ -163,6 +172,96 @@ TEST_F(LinuxTerminalTest, InterruptCutsADelayShort) {
   terminal_->Sleep(60'000);  // returns at once: the break is pending
   EXPECT_TRUE(terminal_->BreakPending());
   terminal_->TakeBreak();
+}
+
+TEST_F(LinuxTerminalTest, TheInterruptCharacterIsCtrlBreak) {
+  Open();
+  Type("ab\x03");
+  EXPECT_EQ(terminal_->NextInput().kind, InputEvent::Kind::kBreak);
+  EXPECT_EQ(terminal_->keys_waiting(), 0u) << "the keys before it go";
+}
+
+// A terminal that has stopped reading: the picture cannot go, and still a
+// signal gets through at once.
+TEST_F(LinuxTerminalTest, ATerminalThatDoesNotReadGivesWayToCtrlBreak) {
+  Open();
+  Screen screens[2];
+  for (int i = 0; i < 2; ++i) {
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        screens[i].at(column, row) =
+            Cell{static_cast<std::uint8_t>('A' + (row + column + i) % 26),
+                 static_cast<std::uint8_t>((row * 7 + column * 3 + i) & 0x7F)};
+  }
+  std::thread interrupt([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGINT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  int presents = 0;
+  while (!terminal_->BreakPending() && presents < 100'000) {
+    terminal_->Present(screens[presents % 2], CursorState{1, 1, false});
+    ++presents;
+  }
+  interrupt.join();
+  EXPECT_TRUE(terminal_->BreakPending());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  terminal_->TakeBreak();
+}
+
+TEST_F(LinuxTerminalTest, EndHandsBackAndExitsWithTheStatus) {
+  Open();
+  EXPECT_EXIT(terminal_->End(7), ::testing::ExitedWithCode(7), "");
+  termios back;
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_TRUE(SameModes(back, found_)) << "the child handed the modes back";
+}
+
+// Recurses until the stack is gone; the padding keeps every frame real.
+int Overflow(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;
+  return Overflow(depth + 1) + pad[0];
+}
+
+void CrashOnTheTerminal(int fd) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::string why_not;
+  auto terminal = LinuxTerminal::Open(why_not, LinuxTerminal::Options{fd, fd, kProfile});
+  if (!terminal) std::exit(3);
+  std::exit(Overflow(0));
+}
+
+// The handler runs on a stack of its own, so even a full stack hands the
+// terminal back; the process still ends by the fault.
+TEST_F(LinuxTerminalTest, EvenAStackOverflowHandsTheTerminalBack) {
+  const int flags = fcntl(slave_, F_GETFL);
+  EXPECT_EXIT(CrashOnTheTerminal(slave_), ::testing::KilledBySignal(SIGSEGV), "");
+  termios back;
+  ASSERT_EQ(tcgetattr(slave_, &back), 0);
+  EXPECT_TRUE(SameModes(back, found_));
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags);
+  EXPECT_NE(Drain().find("\x1b[?25h"), std::string::npos) << "the leave bytes went";
+}
+
+// Draws on a pty whose other side has gone. The pty is made here, in the
+// death test's child: the parent must not keep its master open.
+void DrawAfterHangUp() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(2);
+  std::string why_not;
+  auto terminal = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave, slave, kProfile});
+  if (!terminal) std::exit(3);
+  close(master);
+  terminal->Present(Screen{}, CursorState{1, 1, true});
+  std::exit(4);
+}
+
+TEST(LinuxTerminalHangUpTest, AHungUpTerminalEndsTheProgramAsItsSighupWould) {
+  EXPECT_EXIT(DrawAfterHangUp(), ::testing::KilledBySignal(SIGHUP), "");
 }
 
 #if defined(KESMIR_HAVE_VTERM)

@@ -1,0 +1,55 @@
+// The tty's modes: raw mode in and out, and the file status flags of the
+// input and output descriptions (the output is made non-blocking while the
+// program runs, and the shell shares that description). Every call is
+// checked; handing back is async-signal-safe.
+#pragma once
+
+#include <termios.h>
+
+#include "key_decoder.h"
+
+namespace kesmir {
+
+// The modes the program runs in, made from the modes found: bytes as typed
+// (no line editing, no echo, no flow control, no CR to NL, no signals from
+// the keyboard: the tty's interrupt, suspend and quit characters come in as
+// bytes), output as sent, 8-bit characters.
+termios RawModes(const termios& found);
+
+// The tty's interrupt, suspend and quit characters in the modes found, -1
+// where one is disabled.
+KeyDecoder::TtyControls ControlsOf(const termios& found);
+
+// What failed: the call and its errno.
+struct TtyFailure {
+  const char* what = nullptr;
+  int error = 0;
+};
+
+class Tty {
+ public:
+  // Reads the modes and file status flags as found.
+  bool Save(int in_fd, int out_fd, TtyFailure& failure);
+  // Raw mode on, checked by reading the modes back; the output
+  // non-blocking.
+  bool Take(TtyFailure& failure);
+  // The modes and file status flags as found. Safe in a signal handler and
+  // harmless when not taken.
+  bool Release(TtyFailure& failure);
+
+  bool taken() const { return taken_; }
+  const termios& found() const { return found_; }
+  int found_output_flags() const { return out_flags_; }
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+ private:
+  int in_fd_ = 0;
+  int out_fd_ = 1;
+  termios found_{};
+  int in_flags_ = 0;
+  int out_flags_ = 0;
+  bool taken_ = false;
+};
+
+}  // namespace kesmir

@@ -1,0 +1,118 @@
+// Three terminals played on a pty: one that speaks the progressive keyboard
+// protocol (it answers CSI ? u before the device attributes), one that
+// answers only the attributes, one that answers nothing. The first picture
+// comes first in every case; only the first gets the protocol pushed, and
+// popped again at the end.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "keyboard_modes.h"
+#include "pty_harness.h"
+#include "terminal_record.h"
+
+namespace kesmir::e2e {
+namespace {
+
+struct PlayedTerminal {
+  const char* name;
+  bool answers_flags;
+  bool answers_attributes;
+  bool pushed;  // whether the program is to push the protocol
+};
+void PrintTo(const PlayedTerminal& terminal, std::ostream* out) { *out << terminal.name; }
+
+constexpr PlayedTerminal kTerminals[] = {
+    {"SpeaksTheProtocol", true, true, true},
+    {"AnswersOnlyTheAttributes", false, true, false},
+    {"AnswersNothing", false, false, false},
+};
+
+class KeyboardProtocolTest : public ::testing::TestWithParam<PlayedTerminal> {
+ protected:
+  void SetUp() override {
+    TerminalRecord record;
+    if (KeyboardModes(record).Queries().empty())
+      GTEST_SKIP() << "keyboard protocol queries not built";
+  }
+};
+
+TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
+  const PlayedTerminal& terminal = GetParam();
+  PtyProgram program;
+  ASSERT_TRUE(program.Start());
+  // The first picture does not wait for any answer.
+  ASSERT_TRUE(program.ReadUntil(
+      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
+  const std::size_t asked = program.output().find("\x1b[?u");
+  const std::size_t attributes = program.output().find("\x1b[c");
+  ASSERT_NE(asked, std::string::npos) << "the protocol's flags were not asked";
+  EXPECT_LT(asked, attributes) << "the flags are asked before the attributes";
+  EXPECT_GT(asked, 1000u) << "asked only after the first picture";
+
+  if (terminal.answers_flags) program.Type("\x1b[?1u");
+  if (terminal.answers_attributes) program.Type("\x1b[?62c");
+  ASSERT_TRUE(program.WaitForMenu());
+  program.ReadUntil({}, milliseconds(100));
+  EXPECT_EQ(program.output().find("\x1b[>1u") != std::string::npos, terminal.pushed);
+
+  program.Type("q");
+  const std::optional<int> status = program.Wait();
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      << Describe(status) << ": the answers were taken as keys";
+  const std::size_t push = program.output().find("\x1b[>1u");
+  const std::size_t pop = program.output().rfind("\x1b[<u");
+  if (terminal.pushed) {
+    EXPECT_TRUE(pop != std::string::npos && pop > push) << "popped at the end";
+  } else {
+    EXPECT_EQ(pop, std::string::npos) << "nothing to pop";
+  }
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+// A signal ends the program with the protocol popped too.
+TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
+  TerminalRecord record;
+  if (KeyboardModes(record).Queries().empty())
+    GTEST_SKIP() << "keyboard protocol queries not built";
+  PtyProgram program;
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.ReadUntil(
+      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
+  program.Type("\x1b[?1u\x1b[?62c");
+  ASSERT_TRUE(program.ReadUntil(
+      [&] { return program.output().find("\x1b[>1u") != std::string::npos; }, milliseconds(2000)));
+  ASSERT_TRUE(program.WaitForMenu());
+  const std::size_t push = program.output().find("\x1b[>1u");
+  ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+  const std::optional<int> status = program.Wait();
+  EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << Describe(status);
+  const std::size_t pop = program.output().rfind("\x1b[<u");
+  EXPECT_TRUE(pop != std::string::npos && pop > push) << "popped on the way out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyboardProtocolTest, ::testing::ValuesIn(kTerminals),
+                         [](const ::testing::TestParamInfo<PlayedTerminal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whatever the terminal says, the first picture is out promptly: no query
+// is sent before it and none is waited for.
+TEST(FirstPictureTest, ASilentTerminalGetsItsFirstPicturePromptly) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.ReadUntil([&] { return program.output().size() > 1000; }));
+  const auto took =
+      std::chrono::duration_cast<milliseconds>(Clock::now() - program.started()).count();
+  RecordProperty("ms_to_first_picture", static_cast<int>(took));
+  EXPECT_LT(took, 500) << "ms to the first picture, starting the program included";
+  ASSERT_TRUE(program.WaitForMenu());
+  EXPECT_EQ(program.output().find("\x1b[>1u"), std::string::npos) << "nothing pushed";
+  program.Type("q");
+  const std::optional<int> status = program.Wait();
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+}
+
+}  // namespace
+}  // namespace kesmir::e2e

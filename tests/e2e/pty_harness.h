@@ -1,0 +1,245 @@
+// Runs the program as a child of the test on a pseudo-terminal of its own:
+// the test plays the terminal (reads what the program writes, types bytes,
+// answers queries or stays silent), sends signals, and sees how the program
+// ended through waitpid. Every wait is bounded; a child still running at
+// the end is killed.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kesmir::e2e {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The signal's name as kill -l gives it, for test names and messages.
+inline std::string SignalWord(int signal) {
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    const int offset = signal - SIGRTMIN;
+    return offset == 0 ? "RTMIN" : "RTMIN" + std::to_string(offset);
+  }
+  const char* abbrev = sigabbrev_np(signal);
+  return abbrev != nullptr ? abbrev : std::to_string(signal);
+}
+
+// How the child was started.
+struct PtySetup {
+  // A session of its own with the pty as controlling terminal; otherwise a
+  // process group of its own in the test's session, so that it can be
+  // stopped (a stop signal to an orphaned group is discarded).
+  bool own_session = true;
+  std::vector<int> ignored;  // set to SIG_IGN before exec, as nohup does
+  // The tty's interrupt character, when not Ctrl-C.
+  std::optional<cc_t> intr;
+  int columns = 80;
+  int rows = 25;
+};
+
+class PtyProgram {
+ public:
+  PtyProgram() = default;
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+  ~PtyProgram() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  // Starts the program; the modes and file status flags are read first.
+  bool Start(const PtySetup& setup = {}) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(setup.columns);
+    size.ws_row = static_cast<unsigned short>(setup.rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+    if (setup.intr) {
+      termios modes{};
+      tcgetattr(slave_, &modes);
+      modes.c_cc[VINTR] = *setup.intr;
+      tcsetattr(slave_, TCSANOW, &modes);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    modes_before_ = Modes();
+    flags_before_ = fcntl(slave_, F_GETFL);
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) RunChild(setup);
+    return true;
+  }
+
+  int pid() const { return pid_; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  Clock::time_point started() const { return started_; }
+  const std::string& output() const { return output_; }
+
+  void Type(const std::string& bytes) const {
+    [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size());
+  }
+
+  // Reads what the program wrote for up to `timeout`, or until `done`
+  // holds; whether it did.
+  bool ReadUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000)) {
+    const Clock::time_point end = Clock::now() + timeout;
+    for (;;) {
+      ReadAvailable();
+      if (done && done()) return true;
+      const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd in{master_, POLLIN, 0};
+      poll(&in, 1, static_cast<int>(std::min<long>(left, 20)));
+    }
+  }
+
+  void ReadAvailable() {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0)
+      output_.append(buffer, static_cast<std::size_t>(n));
+  }
+
+  // The system call the program is blocked in, with its fourth argument
+  // (ppoll's timeout); nothing once it is gone.
+  std::optional<std::pair<long, std::string>> Syscall() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    std::string a, b, c;
+    if (!(in >> number >> a >> b >> c)) return std::nullopt;
+    return std::make_pair(number, c);
+  }
+  // Waiting for a key: in ppoll with no timeout.
+  bool WaitingForKey() const {
+    const auto call = Syscall();
+    return call && call->first == SYS_ppoll && call->second == "0x0";
+  }
+  // In a delay: in ppoll with a timeout.
+  bool InDelay() const {
+    const auto call = Syscall();
+    return call && call->first == SYS_ppoll && call->second != "0x0";
+  }
+
+  // Reads until the program has drawn and waits for a key, steadily.
+  bool WaitForMenu(milliseconds timeout = milliseconds(5000)) {
+    return ReadUntil(
+        [&] {
+          if (output_.empty() || !WaitingForKey()) return false;
+          std::this_thread::sleep_for(milliseconds(30));
+          ReadAvailable();
+          return WaitingForKey();
+        },
+        timeout);
+  }
+
+  // The wait status once the program has ended, reading its output
+  // meanwhile unless told not to; nothing after `timeout`.
+  std::optional<int> Wait(milliseconds timeout = milliseconds(5000), bool read = true,
+                          int options = 0) {
+    const Clock::time_point end = Clock::now() + timeout;
+    for (;;) {
+      if (read) ReadAvailable();
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG | options);
+      if (done == pid_) {
+        if (!WIFSTOPPED(status)) status_ = status;
+        if (read) ReadAvailable();
+        return status;
+      }
+      if (Clock::now() > end) return std::nullopt;
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+  }
+  bool Running() {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) status_ = status;
+    return done == 0;
+  }
+
+  // The tty's modes as stty -g prints them.
+  std::string Modes() const {
+    char command[128];
+    std::snprintf(command, sizeof command, "stty -g < /proc/%d/fd/%d", getpid(), slave_);
+    FILE* pipe = popen(command, "r");
+    if (pipe == nullptr) return "";
+    char line[1024] = "";
+    if (std::fgets(line, sizeof line, pipe) == nullptr) line[0] = '\0';
+    pclose(pipe);
+    return line;
+  }
+  const std::string& modes_before() const { return modes_before_; }
+  int flags_before() const { return flags_before_; }
+  int Flags() const { return fcntl(slave_, F_GETFL); }
+
+ private:
+  [[noreturn]] void RunChild(const PtySetup& setup) {
+    if (setup.own_session) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+    } else {
+      setpgid(0, 0);
+    }
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    if (slave_ > 2) close(slave_);
+    close(master_);
+    // Whatever the test runner set goes; only what the test asks for stays.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    for (int signal : setup.ignored) ::signal(signal, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
+                         "LC_ALL=C.UTF-8", nullptr};
+    execle(KESMIR_BIN, KESMIR_BIN, static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open: the child's file description, for its flags
+  int pid_ = -1;
+  std::optional<int> status_;
+  std::string output_;
+  std::string modes_before_;
+  int flags_before_ = 0;
+  Clock::time_point started_;
+};
+
+// What a wait status says, for messages.
+inline std::string Describe(std::optional<int> status) {
+  if (!status) return "still running";
+  if (WIFEXITED(*status)) return "exit " + std::to_string(WEXITSTATUS(*status));
+  if (WIFSIGNALED(*status)) return "killed by SIG" + SignalWord(WTERMSIG(*status));
+  if (WIFSTOPPED(*status)) return "stopped by SIG" + SignalWord(WSTOPSIG(*status));
+  return "status " + std::to_string(*status);
+}
+
+}  // namespace kesmir::e2e

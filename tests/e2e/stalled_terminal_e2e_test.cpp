@@ -1,0 +1,100 @@
+// A terminal that has stopped reading (a stalled link, flow control, a
+// frozen window): the program's output fills the tty, and still each of
+// TERM, HUP, INT, QUIT and USR1 ends it within a second, the modes and file
+// status flags as found.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pty_harness.h"
+
+namespace kesmir::e2e {
+namespace {
+
+class StalledTerminalTest : public ::testing::TestWithParam<int> {};
+
+// Whether the program waits for the terminal to take more output: the tty
+// holds all it can, and the program sits in poll (where the system has a
+// poll call apart from ppoll, which the key wait uses).
+bool WaitsForTheTerminal(const PtyProgram& program) {
+  int unread = 0;
+  ioctl(program.master(), FIONREAD, &unread);
+  if (unread < 4095) return false;
+#if defined(SYS_poll)
+  const auto call = program.Syscall();
+  return call && call->first == SYS_poll;
+#else
+  return true;
+#endif
+}
+
+// Repaints (one for every SIGWINCH) until the program waits for the terminal.
+bool FillTheTerminal(PtyProgram& program) {
+  const Clock::time_point end = Clock::now() + milliseconds(5000);
+  while (Clock::now() < end) {
+    kill(program.pid(), SIGWINCH);
+    std::this_thread::sleep_for(milliseconds(2));
+    if (WaitsForTheTerminal(program)) {
+      std::this_thread::sleep_for(milliseconds(50));
+      if (WaitsForTheTerminal(program)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
+  const int signal = GetParam();
+  PtyProgram program;
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitForMenu());
+  // From here on nothing is read: the tty's buffer fills.
+  const std::size_t read_before = program.output().size();
+  ASSERT_TRUE(FillTheTerminal(program)) << "the program never waited for the terminal";
+
+  const Clock::time_point sent = Clock::now();
+  ASSERT_EQ(kill(program.pid(), signal), 0);
+  const std::optional<int> status = program.Wait(milliseconds(3000), false);
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - sent);
+  ASSERT_TRUE(status.has_value()) << "still running, in system call "
+                                  << (program.Syscall() ? program.Syscall()->first : -1);
+  EXPECT_LT(took.count(), 1000) << "ms to end";
+  RecordProperty("ms_to_end", static_cast<int>(took.count()));
+  if (signal == SIGINT) {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << Describe(status);
+  }
+  EXPECT_EQ(program.Modes(), program.modes_before());
+  EXPECT_EQ(program.Flags(), program.flags_before()) << "file status flags";
+  // What the terminal gets once it reads again: what its line discipline
+  // already held, then the leave bytes, not the backlog the program dropped.
+  program.ReadAvailable();
+  EXPECT_LT(program.output().size() - read_before, 8192u);
+  EXPECT_NE(program.output().find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "SIG" + SignalWord(info.param);
+                         });
+
+// The tty's interrupt character typed into a stalled terminal ends the
+// program as Ctrl-Break, without waiting for the terminal to read.
+TEST(StalledTerminalKeyTest, CtrlCEndsTheProgramWithinASecond) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitForMenu());
+  ASSERT_TRUE(FillTheTerminal(program));
+  const Clock::time_point typed = Clock::now();
+  program.Type("\x03");
+  const std::optional<int> status = program.Wait(milliseconds(3000), false);
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - typed).count(), 1000);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+  EXPECT_EQ(program.Modes(), program.modes_before());
+  EXPECT_EQ(program.Flags(), program.flags_before());
+}
+
+}  // namespace
+}  // namespace kesmir::e2e
