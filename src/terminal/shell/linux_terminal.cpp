@@ -87,6 +87,7 @@ bool LinuxTerminal::Start(std::string& why_not) {
       return false;
     }
   }
+  decoder_.Attach(record_);
   decoder_.set_controls(ControlsOf(tty_.found()));
   writer_.Append(modes_.Enter());
   UpdateLeaveBytes();
@@ -134,7 +135,7 @@ void LinuxTerminal::Redraw() {
   out_.clear();
   const bool first = have_picture_ && !picture_sent_;
   if (first) {
-    out_ += RepProbe();  // the picture overwrites it
+    out_ += RepProbe(record_.profile);  // the picture overwrites it
     if (!out_.empty()) record_.rep_after_utf8 = Answer::kAwaited;
   }
   if (have_picture_) renderer_.Render(picture_, cursor_, out_);
@@ -253,8 +254,14 @@ void LinuxTerminal::TakeAgain(bool read_modes_anew) {
 
 void LinuxTerminal::Answer(const TerminalEvent& event) {
   switch (event.kind) {
-    case TerminalEvent::Kind::kKeyboardFlags:
     case TerminalEvent::Kind::kDeviceAttributes:
+      // The attributes are answered after every query sent before them: a
+      // REP probe still unanswered (tmux ignores the report it asks for)
+      // got no answer, and REP after UTF-8 stays off.
+      if (record_.rep_after_utf8 == Answer::kAwaited) record_.rep_after_utf8 = Answer::kNo;
+      [[fallthrough]];
+    case TerminalEvent::Kind::kKeyboardFlags:
+    case TerminalEvent::Kind::kModeReport:
       writer_.Append(modes_.OnAnswer(event));
       UpdateLeaveBytes();
       break;
@@ -303,7 +310,7 @@ void LinuxTerminal::ReadInput() {
     // End of file or a hang-up: no key will come again. A lone Esc still
     // counts.
     end_of_input_ = true;
-    decoder_.Tick(INT64_MAX / 4, events_);
+    decoder_.Tick(INT64_MAX / 4, events_, answers_);
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
     Fail("read", errno);
   }
@@ -332,7 +339,7 @@ void LinuxTerminal::WaitOnce(std::optional<Clock::time_point> deadline, bool rea
     if (fds[0].revents != 0) guard_.DrainWake();
     if (reading && fds[1].revents != 0) ReadInput();
   }
-  decoder_.Tick(WatchedMs(), events_);
+  decoder_.Tick(WatchedMs(), events_, answers_);
   Absorb();
 }
 

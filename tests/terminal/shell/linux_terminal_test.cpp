@@ -116,11 +116,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   const std::string leave = Drain();
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
-<<<<<<< HEAD
-  EXPECT_TRUE(leave.ends_with("\x1b[25H\x1b[2K")) << "row 25 handed back blank";
-=======
-  EXPECT_NE(leave.find("\x1b[25H"), std::string::npos) << "the cursor under the picture";
->>>>>>> i12
+  EXPECT_NE(leave.find("\x1b[25H\x1b[2K"), std::string::npos) << "row 25 handed back blank";
   terminal_->Restore();
   EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
 }
