@@ -37,7 +37,7 @@ $(STAMP):
 	  echo "make: $(BUILD_DIR) was set up for another generator; configuring it afresh"; \
 	  rm -rf $$cache $(BUILD_DIR)/CMakeFiles; \
 	fi
-	@$(CMAKE) --preset $(PRESET) -G "$(GENERATOR)" $(CMAKE_FLAGS) || { \
+	@$(CMAKE) --preset $(PRESET) -B $(BUILD_DIR) -G "$(GENERATOR)" $(CMAKE_FLAGS) || { \
 	  rm -rf $(BUILD_DIR)/CMakeCache.txt $(BUILD_DIR)/CMakeFiles; \
 	  echo "make: configuring failed (the messages above say why); fix that and run make again" >&2; \
 	  exit 1; }

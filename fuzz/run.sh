@@ -27,7 +27,7 @@ targets=(key_decoder_fuzz console_toolkit_fuzz)
 declare -A max_len=([key_decoder_fuzz]=2048 [console_toolkit_fuzz]=1024)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]}"
+cmake --build --preset fuzz --parallel "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 # report_coverage TARGET PROFILE: the lines of src/ the run reached.
 report_coverage() {
