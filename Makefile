@@ -51,11 +51,15 @@ run: $(STAMP)
 	./$(BUILD_DIR)/kesmir
 
 # The Debian packages the tests need: installed when that is possible,
-# otherwise the exact apt-get line to run.
+# otherwise the exact apt-get line to run. After an install the stamp goes,
+# so the build configures again and finds what came.
 packages:
-	@bash tools/setup-packages.sh
+	@KESMIR_RECONFIGURE_STAMP=$(STAMP) bash tools/setup-packages.sh
 
-test: packages build
+# The build runs in a make of its own, started after the packages are in
+# place, so it sees whether the stamp is still there.
+test: packages
+	@$(MAKE) --no-print-directory build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error --parallel $(JOBS)
 
 # A Debian package: usr/bin/kesmir and its manual page.

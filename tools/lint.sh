@@ -44,19 +44,21 @@ exempt() {
 }
 
 # tidy_one FILE: the file's warnings, or nothing; fails on any warning.
+# The compiler's own warnings are the build's to judge (CI builds with
+# -Werror); -Wno-error keeps clang's extra ones from failing the lint.
 tidy_one() {
   local file=$1
   local out status=0
   if exempt "$file"; then
-    out=$(clang-tidy -p "$BUILD" --quiet --warnings-as-errors='*' \
+    out=$(clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' \
       --checks=-readability-function-cognitive-complexity "$file" 2>&1) || status=1
-    if clang-tidy -p "$BUILD" --quiet --warnings-as-errors='*' \
+    if clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' \
       --checks='-*,readability-function-cognitive-complexity' "$file" >/dev/null 2>&1; then
       out+=$'\n'"$file: no function is above complexity 25 any more: take it off EXEMPT_FROM_COMPLEXITY in tools/lint.sh"
       status=1
     fi
   else
-    out=$(clang-tidy -p "$BUILD" --quiet --warnings-as-errors='*' "$file" 2>&1) || status=1
+    out=$(clang-tidy -p "$BUILD" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' "$file" 2>&1) || status=1
   fi
   if [ $status -ne 0 ]; then
     # Only the findings, not clang-tidy's counts of what it suppressed.

@@ -9,6 +9,8 @@
 # KESMIR_PACKAGES_NO_INSTALL=1 only reports, never installs (as a user
 # without root would see it); KESMIR_PACKAGES_EXTRA adds package names to
 # the check (both are how the tests try the script's paths).
+# KESMIR_RECONFIGURE_STAMP names a file removed after an install: the
+# Makefile's configure stamp, so that CMake looks again for what came.
 set -euo pipefail
 
 packages=(
@@ -73,3 +75,5 @@ if ! "${as_root[@]}" "${install[@]}"; then
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+if [ -n "${KESMIR_RECONFIGURE_STAMP:-}" ]; then rm -f "$KESMIR_RECONFIGURE_STAMP"; fi
+echo "setup-packages: installed ${missing[*]}"

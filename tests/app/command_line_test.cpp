@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ struct ParseCase {
   std::vector<std::string_view> arguments;
   CommandLineAction action;
   std::string bad_argument;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -60,6 +62,7 @@ struct MessageCase {
   const char* name;
   std::string argument;
   std::string shown;
+  friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadArgumentMessageTest : public ::testing::TestWithParam<MessageCase> {};
