@@ -64,6 +64,9 @@ test: packages
 
 # A Debian package: usr/bin/kesmir and its manual page.
 package: $(STAMP)
+	@command -v dpkg-shlibdeps >/dev/null || { \
+	  echo "make package: dpkg-shlibdeps not found; install dpkg-dev (bash tools/setup-packages.sh)" >&2; \
+	  exit 1; }
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
