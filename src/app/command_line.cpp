@@ -48,6 +48,7 @@ Keys in the menu:
   F1 (or ;)                   the about screen; Enter there starts the
                               animated help screen
   Ctrl-C                      end at once, writing ^C
+
 A command's screen and the about screen each wait for a line ended by Enter
 (at most 255 characters are taken); after the help animation any one key
 goes back to the menu.
