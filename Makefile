@@ -1,29 +1,93 @@
-# Thin wrapper over CMake: `make` builds build/kesmir, `make run` starts it,
-# `make test` builds and runs every test.
+# Thin wrapper over CMake: `make` builds everything into build/, `make run`
+# builds only the program and starts it, `make test` sets up the Debian
+# packages the tests need, then builds and runs every test.
 CMAKE ?= cmake
+CTEST ?= ctest
 PRESET ?= default
 BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+# KESMIR_WERROR=ON turns every compiler warning into an error (CI does).
+KESMIR_WERROR ?=
 
-.PHONY: all build run test bench docs clean
+# Ninja when it is installed, plain make otherwise: a C++20 compiler, CMake
+# and make are all a first build needs.
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+CMAKE_FLAGS := $(if $(KESMIR_WERROR),-DKESMIR_WERROR=$(KESMIR_WERROR))
+
+# The stamp is written only by a configure that succeeded, and holds what it
+# was configured with; another generator or other flags configure again.
+STAMP := $(BUILD_DIR)/.kesmir-configured
+CONFIG := $(strip $(PRESET) $(GENERATOR) $(CMAKE_FLAGS))
+
+.PHONY: all build run test packages package install lint format format-check bench docs clean
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
-	$(CMAKE) --preset $(PRESET)
+ifneq ($(file < $(STAMP)),$(CONFIG))
+.PHONY: $(STAMP)
+endif
+# A cache left by another generator cannot be configured again, and one left
+# by a failed configure (a wrong CXX, say) would keep its fault: either goes,
+# so the next make starts clean.
+$(STAMP):
+	@rm -f $@
+	@cache=$(BUILD_DIR)/CMakeCache.txt; \
+	if [ -f $$cache ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=$(GENERATOR)' $$cache; then \
+	  echo "make: $(BUILD_DIR) was set up for another generator; configuring it afresh"; \
+	  rm -rf $$cache $(BUILD_DIR)/CMakeFiles; \
+	fi
+	@$(CMAKE) --preset $(PRESET) -B $(BUILD_DIR) -G "$(GENERATOR)" $(CMAKE_FLAGS) || { \
+	  rm -rf $(BUILD_DIR)/CMakeCache.txt $(BUILD_DIR)/CMakeFiles; \
+	  echo "make: configuring failed (the messages above say why); fix that and run make again" >&2; \
+	  exit 1; }
+	@printf '%s\n' '$(CONFIG)' >$@
 
-build: $(BUILD_DIR)/CMakeCache.txt
-	$(CMAKE) --build --preset $(PRESET)
+build: $(STAMP)
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
+run: $(STAMP)
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir
 	./$(BUILD_DIR)/kesmir
 
-test: build
-	ctest --preset $(PRESET)
+# The Debian packages the tests need: installed when that is possible,
+# otherwise the exact apt-get line to run. After an install the stamp goes,
+# so the build configures again and finds what came.
+packages:
+	@KESMIR_RECONFIGURE_STAMP=$(STAMP) bash tools/setup-packages.sh
+
+# The build runs in a make of its own, started after the packages are in
+# place, so it sees whether the stamp is still there.
+test: packages
+	@$(MAKE) --no-print-directory build
+	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error --parallel $(JOBS)
+
+# A Debian package: usr/bin/kesmir and its manual page.
+package: $(STAMP)
+	@command -v dpkg-shlibdeps >/dev/null || { \
+	  echo "make package: dpkg-shlibdeps not found; install dpkg-dev (bash tools/setup-packages.sh)" >&2; \
+	  exit 1; }
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	cd $(BUILD_DIR) && cpack -G DEB -B package
+
+install: $(STAMP)
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The house style: clang-tidy over src/ and the formatter's dry run.
+lint: $(STAMP)
+	bash tools/lint.sh $(BUILD_DIR)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	bash tools/lint.sh --format-only
 
 # Benchmarks: every program in bench/, each printing its own figures.
-bench: build
-	$(CMAKE) --preset bench
-	$(CMAKE) --build --preset bench
+bench:
+	$(CMAKE) --preset bench -G "$(GENERATOR)"
+	$(CMAKE) --build --preset bench --parallel $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 # Pictures of the screens into docs/.
@@ -31,4 +95,4 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability

@@ -11,8 +11,7 @@
 # parallelism (default: the number of processors); PLAIN_BUILD the plain
 # build's directory (default build, which `make test` has just built).
 # LOG_DIR where the logs go (default build-reliability).
-# Needs: cmake, ninja-build, g++, libgtest-dev, valgrind, and for the fuzz
-# targets clang and libclang-rt-14-dev.
+# Needs the packages tools/setup-packages.sh names (.ci/run runs it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,15 +34,12 @@ sanitizer_env=(
 )
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
-env "${sanitizer_env[@]}" ctest --preset asan
+env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS"
 summary+=("sanitizers: every test passed under AddressSanitizer + UBSan (build-asan)")
 
 # ---------------------------------------------------------------------------
 step "soak: 10,000 passes of the main cycle"
-if [ ! -f "$PLAIN_BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$PLAIN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$PLAIN_BUILD" -j "$JOBS"
+make build BUILD_DIR="$PLAIN_BUILD" JOBS="$JOBS" >/dev/null
 for build in "$PLAIN_BUILD" build-asan; do
   name="$(basename "$build")"
   echo "--- $name"
@@ -65,14 +61,10 @@ summary+=("valgrind: $(grep -o 'total heap usage:.*' "$logs/valgrind.log" | head
 
 # ---------------------------------------------------------------------------
 step "fuzzing for a bounded time: fuzz/run.sh ${FUZZ_SECONDS}"
-if [ -f fuzz/run.sh ]; then
-  bash fuzz/run.sh "$FUZZ_SECONDS" 2>&1 | tee "$logs/fuzz.log"
-  # One line a target: "<target>: N executions in S s, no failures".
-  while IFS= read -r line; do summary+=("fuzz: $line"); done < <(grep -E ' executions in ' "$logs/fuzz.log" || true)
-else
-  echo "fuzz/run.sh is not there: no fuzz targets to run"
-  summary+=("fuzz: skipped, fuzz/run.sh missing")
-fi
+JOBS=$JOBS bash fuzz/run.sh "$FUZZ_SECONDS" 2>&1 | tee "$logs/fuzz.log"
+# One line a target: "<target>: N executions in S s, no failures", and the
+# share of its library lines the run reached.
+while IFS= read -r line; do summary+=("fuzz: $line"); done < <(grep -E ' executions in | lines reached' "$logs/fuzz.log" || true)
 
 # ---------------------------------------------------------------------------
 step "reliability summary"

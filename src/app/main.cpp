@@ -3,14 +3,23 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "command_line.h"
 #include "console.h"
 #include "linux_terminal.h"
 #include "menu_program.h"
 #include "toolkit.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // --help, --version and a bad argument are answered before the terminal is
+  // looked at: they need none, and a bad one leaves it untouched.
+  const kesmir::CommandLine line = kesmir::ParseCommandLine(argc, argv);
+  if (const std::optional<kesmir::CommandLineReply> reply = kesmir::ReplyTo(line)) {
+    return kesmir::WriteReply(*reply, stdout, stderr);
+  }
+
   std::setlocale(LC_CTYPE, "");  // UTF-8 glyphs only where the locale says so
 
   std::string why_not;

@@ -7,7 +7,7 @@ if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "groff (${status}):\n${warnings}")
 endif()
 file(READ ${PAGE} page)
-foreach(section NAME SYNOPSIS DESCRIPTION KEYS SCREENS "EXIT STATUS" "\"WHAT A TERMINAL NEEDS\""
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS KEYS SCREENS "EXIT STATUS" "\"WHAT A TERMINAL NEEDS\""
         ENVIRONMENT)
   string(FIND "${page}" ".SH ${section}\n" at)
   if(at EQUAL -1)

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# A newcomer's first steps, from a fresh clone of this checkout's HEAD:
+#  1. with Ninja hidden (a PATH without it) and CXX wrong, make fails;
+#  2. make run then builds the program alone, with plain make, and starts
+#     it (standard input not a terminal, so it says so and ends at once);
+#  3. make then builds everything;
+#  4. --help, --version and --bogus answer without a terminal;
+#  5. make package gives a .deb holding the program and its manual page;
+#  6. the formatter's dry run over the tree passes.
+# JOBS sets the build's parallelism (default: nproc).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kesmir-fresh.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export JOBS="${JOBS:-$(nproc)}"
+
+step() { printf '\n--- fresh clone: %s\n' "$*"; }
+fail() {
+  echo "fresh clone: FAILED: $*" >&2
+  exit 1
+}
+
+git clone -q "$root" "$work/kesmir"
+cd "$work/kesmir"
+
+# A PATH without Ninja: links to every program on PATH but ninja.
+hidden=$work/path-without-ninja
+mkdir -p "$hidden"
+IFS=: read -ra path_dirs <<<"$PATH"
+for dir in "${path_dirs[@]}"; do
+  [ -d "$dir" ] || continue
+  for program in "$dir"/*; do
+    name=${program##*/}
+    case $name in ninja | ninja-build | samu) continue ;; esac
+    if [ -x "$program" ] && [ ! -e "$hidden/$name" ]; then ln -s "$program" "$hidden/$name"; fi
+  done
+done
+if PATH=$hidden command -v ninja >/dev/null; then fail "ninja is still on the hidden PATH"; fi
+no_ninja() { env PATH="$hidden" "$@"; }
+
+step "CXX=/nonexistent make fails and leaves no trap"
+if no_ninja env CXX=/nonexistent make >"$work/bad-cxx.log" 2>&1; then
+  fail "make with CXX=/nonexistent succeeded"
+fi
+grep -q 'configuring failed' "$work/bad-cxx.log" || fail "no advice after the failed configure"
+[ ! -e build/CMakeCache.txt ] || fail "the failed configure left build/CMakeCache.txt"
+[ ! -e build/.kesmir-configured ] || fail "the failed configure left its stamp"
+echo "make failed as it should, and left no cache"
+
+step "make run without Ninja builds the program alone"
+status=0
+no_ninja make run </dev/null >"$work/run.log" 2>&1 || status=$?
+[ $status -ne 0 ] || fail "make run with no terminal succeeded"
+grep -q '^kesmir: standard input and output must be a terminal$' "$work/run.log" ||
+  { cat "$work/run.log"; fail "make run did not start the program"; }
+grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' build/CMakeCache.txt || fail "not plain make"
+[ -x build/kesmir ] || fail "no build/kesmir"
+built_tests=$(find build/tests -type f -name '*_tests' 2>/dev/null)
+[ -z "$built_tests" ] || fail "make run built tests: $built_tests"
+echo "build/kesmir built with Unix Makefiles, no test built; it started and said: no terminal"
+
+step "make builds everything"
+no_ninja make >"$work/make.log" 2>&1 || { tail -40 "$work/make.log"; fail "make failed"; }
+[ -x build/tests/app_tests ] || fail "make built no tests"
+echo "make succeeded after the failed first try"
+
+step "--help, --version and --bogus without a terminal"
+# expect STATUS STDOUT_REGEX STDERR_REGEX ARG
+expect() {
+  local want=$1 out_regex=$2 err_regex=$3 got=0
+  shift 3
+  build/kesmir "$@" </dev/null >"$work/out" 2>"$work/err" || got=$?
+  [ "$got" = "$want" ] || fail "kesmir $*: status $got, wanted $want"
+  if [ -n "$out_regex" ]; then
+    grep -qE "$out_regex" "$work/out" || fail "kesmir $*: standard output: $(cat "$work/out")"
+  else
+    [ ! -s "$work/out" ] || fail "kesmir $*: standard output not empty"
+  fi
+  if [ -n "$err_regex" ]; then
+    grep -qE "$err_regex" "$work/err" || fail "kesmir $*: standard error: $(cat "$work/err")"
+  else
+    [ ! -s "$work/err" ] || fail "kesmir $*: standard error not empty: $(cat "$work/err")"
+  fi
+  echo "kesmir $*: status $got"
+}
+expect 0 '^Usage: kesmir \[--help \| --version\]$' '' --help
+expect 0 '^Usage: kesmir' '' -h
+expect 0 '^kesmir 1\.0$' '' --version
+expect 2 '' "^kesmir: unknown argument '--bogus'; see kesmir --help$" --bogus
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "--bogus: more than one line"
+
+step "make package and its contents"
+no_ninja make package >"$work/package.log" 2>&1 || { tail -40 "$work/package.log"; fail "make package"; }
+deb=$(ls build/package/kesmir_*.deb)
+contents=$(dpkg-deb -c "$deb")
+echo "$contents"
+for path in ./usr/bin/kesmir ./usr/share/man/man1/kesmir.1.gz; do
+  grep -qE " $path\$" <<<"$contents" || fail "$deb lacks $path"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6' <<<"$depends" || fail "Depends without libc6: '$depends'"
+echo "Depends: $depends"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/kesmir.1.gz | gzip -t ||
+  fail "the manual page in the package is not gzip"
+
+step "formatter dry run over the tree"
+bash tools/lint.sh --format-only
+
+echo
+echo "fresh clone: every step as a newcomer would meet it passed"

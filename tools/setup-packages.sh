@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Debian packages that building, testing, packaging and CI need, named
+# here once. Installs whichever are missing when it can (as root, or with
+# sudo that asks no password); otherwise stops with the exact apt-get line.
+# `make test` and .ci/run run it first.
+#
+#   bash tools/setup-packages.sh
+#
+# KESMIR_PACKAGES_NO_INSTALL=1 only reports, never installs (as a user
+# without root would see it); KESMIR_PACKAGES_EXTRA adds package names to
+# the check (both are how the tests try the script's paths).
+# KESMIR_RECONFIGURE_STAMP names a file removed after an install: the
+# Makefile's configure stamp, so that CMake looks again for what came.
+set -euo pipefail
+
+packages=(
+  # building: make run needs only these (Ninja when present)
+  cmake ninja-build g++ make pkg-config
+  # tests, benchmarks and the terminals they run the program in
+  libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev tmux python3 groff dash
+  xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty screen
+  # fuzzing, sanitizers and valgrind
+  clang libclang-rt-14-dev valgrind
+  # house style: the linter and the formatter
+  clang-tidy clang-format
+  # make package: dpkg-shlibdeps gives the package's Depends
+  dpkg-dev
+)
+# shellcheck disable=SC2206  # the extra names are split on blanks on purpose
+packages+=(${KESMIR_PACKAGES_EXTRA:-})
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup-packages: not a Debian system (no dpkg-query); install the equivalents of:" >&2
+  echo "  ${packages[*]}" >&2
+  echo "setup-packages: going on; the tests that need a missing one are reported as skipped" >&2
+  exit 0
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$'; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup-packages: all ${#packages[@]} Debian packages are installed"
+  exit 0
+fi
+
+echo "setup-packages: missing Debian packages: ${missing[*]}"
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
+as_root=()
+if [ "${KESMIR_PACKAGES_NO_INSTALL:-}" = 1 ]; then
+  can_install=no
+elif [ "$(id -u)" -eq 0 ]; then
+  can_install=yes
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  can_install=yes
+  as_root=(sudo -n)
+else
+  can_install=no
+fi
+
+if [ $can_install = no ]; then
+  echo "setup-packages: installing needs root or sudo without a password; run:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "setup-packages: installing them: ${install[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+if ! "${as_root[@]}" "${install[@]}"; then
+  echo "setup-packages: apt-get could not install them (see above); after fixing that, run:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+if [ -n "${KESMIR_RECONFIGURE_STAMP:-}" ]; then rm -f "$KESMIR_RECONFIGURE_STAMP"; fi
+echo "setup-packages: installed ${missing[*]}"
