@@ -15,11 +15,7 @@ cd "$(dirname "$0")/.."
 # Each leaves the list with the change that splits its long functions; a
 # file that no longer needs its place here fails the lint until it is taken
 # off, so the list stays exact.
-EXEMPT_FROM_COMPLEXITY=(
-  src/app/menu.cpp                    # RunMenu
-  src/terminal/input/key_decoder.cpp  # FinishCsi
-  src/terminal/output/renderer.cpp    # BuildTables, SetPen, MoveTo, DrawRow, DrawGrouped
-)
+EXEMPT_FROM_COMPLEXITY=()
 
 format_check() {
   local files

@@ -91,7 +91,8 @@ class KeyTable {
     std::uint8_t intermediate = 0;
     int p0 = -1;
     int p1 = -1;
-    friend auto operator<=>(const Shape&, const Shape&) = default;
+    // clang-tidy 14 reads the defaulted comparison's 0 as a null pointer.
+    friend auto operator<=>(const Shape&, const Shape&) = default;  // NOLINT(modernize-use-nullptr)
   };
   static Shape ExactShape(const Token& token);
 
