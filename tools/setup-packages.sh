@@ -25,6 +25,8 @@ packages=(
   clang-tidy clang-format
   # make package: dpkg-shlibdeps gives the package's Depends
   dpkg-dev
+  # the locale sources from which a single-byte (ISO-8859-1) locale is made
+  locales
 )
 # shellcheck disable=SC2206  # the extra names are split on blanks on purpose
 packages+=(${KESMIR_PACKAGES_EXTRA:-})
@@ -42,8 +44,26 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+# A single-byte locale for the tests of typed letters read through the
+# locale's character set: Debian generates none by default. Made when it
+# can be; without it that one test is skipped and says why.
+latin1_locale() {
+  if locale -a 2>/dev/null | grep -qi '^en_US\.iso88591$'; then return 0; fi
+  if [ "${KESMIR_PACKAGES_NO_INSTALL:-}" = 1 ] || [ "$(id -u)" -ne 0 ]; then
+    echo "setup-packages: no ISO-8859-1 locale; to test typed letters in one, run:"
+    echo "  sudo localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1"
+    return 0
+  fi
+  if localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 2>/dev/null; then
+    echo "setup-packages: made the locale en_US.ISO-8859-1"
+  else
+    echo "setup-packages: could not make the locale en_US.ISO-8859-1 (localedef failed)"
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup-packages: all ${#packages[@]} Debian packages are installed"
+  latin1_locale
   exit 0
 fi
 
@@ -77,3 +97,4 @@ if ! "${as_root[@]}" "${install[@]}"; then
 fi
 if [ -n "${KESMIR_RECONFIGURE_STAMP:-}" ]; then rm -f "$KESMIR_RECONFIGURE_STAMP"; fi
 echo "setup-packages: installed ${missing[*]}"
+latin1_locale
