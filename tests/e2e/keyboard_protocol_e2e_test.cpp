@@ -8,9 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "keyboard_modes.h"
 #include "pty_harness.h"
-#include "terminal_record.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -29,14 +27,7 @@ constexpr PlayedTerminal kTerminals[] = {
     {"AnswersNothing", false, false, false},
 };
 
-class KeyboardProtocolTest : public ::testing::TestWithParam<PlayedTerminal> {
- protected:
-  void SetUp() override {
-    TerminalRecord record;
-    if (KeyboardModes(record).Queries().empty())
-      GTEST_SKIP() << "keyboard protocol queries not built";
-  }
-};
+class KeyboardProtocolTest : public ::testing::TestWithParam<PlayedTerminal> {};
 
 TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
   const PlayedTerminal& terminal = GetParam();
@@ -73,9 +64,6 @@ TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
 
 // A signal ends the program with the protocol popped too.
 TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
-  TerminalRecord record;
-  if (KeyboardModes(record).Queries().empty())
-    GTEST_SKIP() << "keyboard protocol queries not built";
   PtyProgram program;
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.ReadUntil(

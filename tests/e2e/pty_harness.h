@@ -242,4 +242,21 @@ inline std::string Describe(std::optional<int> status) {
   return "status " + std::to_string(*status);
 }
 
+// A stopped program has handed the terminal back; SIGCONT takes it again and
+// paints the picture anew.
+inline void ExpectStoppedThenRepaintedOnContinue(PtyProgram& program, int stop_signal) {
+  const std::optional<int> stopped = program.Wait(std::chrono::milliseconds(3000), true, WUNTRACED);
+  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped) && WSTOPSIG(*stopped) == stop_signal)
+      << Describe(stopped);
+  EXPECT_EQ(program.Modes(), program.modes_before()) << "modes while stopped";
+  EXPECT_EQ(program.Flags(), program.flags_before()) << "file status flags while stopped";
+
+  const std::size_t before = program.output().size();
+  ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
+  EXPECT_TRUE(program.ReadUntil([&] {
+    return program.output().size() > before + 1000 && program.WaitingForKey();
+  })) << "painted anew";
+  EXPECT_NE(program.Modes(), program.modes_before()) << "raw again";
+}
+
 }  // namespace kesmir::e2e

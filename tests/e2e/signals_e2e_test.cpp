@@ -108,17 +108,7 @@ TEST(StopSignalTest, SigtstpHandsBackAndStopsAndSigcontRepaints) {
   ASSERT_TRUE(program.Start(PtySetup{.own_session = false, .ignored = {}, .intr = {}}));
   ASSERT_TRUE(program.WaitForMenu());
   ASSERT_EQ(kill(program.pid(), SIGTSTP), 0);
-  const std::optional<int> stopped = program.Wait(milliseconds(3000), true, WUNTRACED);
-  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << Describe(stopped);
-  EXPECT_EQ(program.Modes(), program.modes_before()) << "modes while stopped";
-  EXPECT_EQ(program.Flags(), program.flags_before()) << "file status flags while stopped";
-
-  const std::size_t before = program.output().size();
-  ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
-  EXPECT_TRUE(program.ReadUntil([&] {
-    return program.output().size() > before + 1000 && program.WaitingForKey();
-  })) << "painted anew";
-  EXPECT_NE(program.Modes(), program.modes_before()) << "raw again";
+  ExpectStoppedThenRepaintedOnContinue(program, SIGTSTP);
   program.Type("q");
   const std::optional<int> status = program.Wait();
   EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);

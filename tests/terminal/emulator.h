@@ -17,6 +17,7 @@
 #include "cp437.h"
 #include "screen.h"
 #include "terminal_profile.h"
+#include "visible.h"
 
 namespace kesmir::testing {
 
@@ -82,19 +83,7 @@ class Emulator {
   int rows() const { return rows_; }
 
   // Bytes made readable in failure messages.
-  static std::string Visible(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-      if (c == 0x1b) {
-        out += "\\e";
-      } else if (c < 32) {
-        out += "^" + std::string(1, char(c + 64));
-      } else {
-        out += char(c);
-      }
-    }
-    return out;
-  }
+  static std::string Visible(std::string_view bytes) { return testing::Visible(bytes); }
 
   static void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

@@ -9,47 +9,17 @@
 #include <vector>
 
 #include "cp437.h"
+#include "decoding.h"
 
 namespace kesmir {
 namespace {
 
-// Events written compactly: "C13" a key with code 13, "E72" a key without a
-// character whose scan code is 72, "BRK" Ctrl-Break; separated by spaces.
+// Keys written compactly, as the decoding helpers write them.
 std::string Describe(const std::vector<InputEvent>& events) {
-  std::string s;
-  for (const InputEvent& e : events) {
-    if (!s.empty()) s += ' ';
-    switch (e.kind) {
-      case InputEvent::Kind::kBreak:
-        s += "BRK";
-        break;
-      case InputEvent::Kind::kEndOfInput:
-        s += "EOF";
-        break;
-      case InputEvent::Kind::kKey:
-        s += e.key.code != 0 ? "C" + std::to_string(e.key.code) : "E" + std::to_string(e.key.scan);
-        break;
-    }
-  }
-  return s;
+  return testing::Describe(events, {});
 }
 
-std::string Printable(std::string_view bytes) {
-  std::string s;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      s += "ESC ";
-    } else if (c < 0x20 || c >= 0x7F) {
-      static const char* hex = "0123456789abcdef";
-      s += "\\x";
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
+using testing::Printable;
 
 // The tty's suspend and quit characters, "SUSP" and "QUIT", follow the
 // keys (no case here holds keys after them); replies to queries are not

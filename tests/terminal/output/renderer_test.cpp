@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen_test.h"
+#include "visible.h"
 
 namespace kesmir {
 namespace {
@@ -41,20 +42,7 @@ Screen GreyScreen() {
   return s;
 }
 
-// Escape sequences made readable in failure messages.
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1b) {
-      out += "\\e";
-    } else if (c < 32) {
-      out += "^" + std::string(1, char(c + 64));
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
+using testing::Visible;
 
 TEST(RendererTest, FirstUpdateClearsTheTerminalAndAnUnchangedScreenSendsNothing) {
   Renderer renderer(Plain16());
