@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ TEST(LineSetScanTest, FindsBytesOutsideTheSetWhileItIsInForce) {
   }
 }
 
-// The work this test waits for before it can pass; empty when it passes now.
+// The work these tests wait for before they can pass in mlterm; empty when they pass now.
 constexpr const char* kNeeds = "the line set only for 0x5f-0x7e";
 
 class MltermLineSetE2eTest : public ProgramInEmulator {};
@@ -116,6 +117,48 @@ TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSessi
       << " of them ASCII text and " << faults.high << " UTF-8, in " << out.size()
       << " bytes:" << first;
 }
+
+// The picture itself: in the title bar, row 2 from column 5 to 18 holds only blanks, which
+// every emulator shows as the bar's grey; a byte sent under the line set that it does not map
+// shows there as a box in mlterm. The middle half of the row's height is looked at, so that a
+// border of a few pixels around the cells does not matter.
+struct BlankCase {
+  const char* emulator;
+  // The work this case waits for before it can pass; empty when it passes now.
+  const char* needs = "";
+};
+
+void PrintTo(const BlankCase& c, std::ostream* out) { *out << c.emulator; }
+
+class BlankCellsE2eTest : public ProgramInEmulator,
+                          public ::testing::WithParamInterface<BlankCase> {};
+
+TEST_P(BlankCellsE2eTest, BlanksOfTheTitleBarShowNothingButTheBar) {
+  SkipWhileNeeding(GetParam().needs);
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(GetParam().emulator)));
+  if (IsSkipped()) return;  // the emulator is not installed
+  const std::optional<Picture> shot = Shot();
+  ASSERT_TRUE(shot);
+  const double cell_width = shot->width / 80.0, cell_height = shot->height / 25.0;
+  const int left = static_cast<int>(4 * cell_width), right = static_cast<int>(18 * cell_width);
+  const int top = static_cast<int>(1.25 * cell_height),
+            bottom = static_cast<int>(1.75 * cell_height);
+  const std::string bar = shot->rgb.substr(3 * (top * shot->width + left), 3);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      ink += shot->rgb.compare(3 * (y * shot->width + x), 3, bar) != 0;
+  EXPECT_EQ(ink, 0) << "pixels other than the bar's in " << right - left << "x" << bottom - top;
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, BlankCellsE2eTest,
+                         ::testing::Values(BlankCase{"xterm"}, BlankCase{"st"},
+                                           BlankCase{"mlterm", kNeeds}, BlankCase{"urxvt"},
+                                           BlankCase{"kitty"}),
+                         [](const ::testing::TestParamInfo<BlankCase>& info) {
+                           return std::string(info.param.emulator);
+                         });
 
 }  // namespace
 }  // namespace kesmir::e2e::x11

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,7 @@ class VirtualDisplay {
         dup2(null, 1);
         dup2(null, 2);
         setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the tests, however they end
         execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
@@ -252,6 +254,9 @@ struct Emulator {
   const char* program;
   std::vector<std::string> (*arguments)(const std::string& title, const std::string& command);
   const char* environment;  // added to the emulator's own, NAME=VALUE separated by blanks
+  // Why the emulator may fail to open a window on a virtual display, which then skips its
+  // tests; empty where that is a failure.
+  const char* may_not_start = "";
 };
 
 inline const std::vector<Emulator>& Emulators() {
@@ -273,8 +278,10 @@ inline const std::vector<Emulator>& Emulators() {
        ""},
       {"mlterm", "mlterm",
        [](const std::string& title, const std::string& command) {
-         return std::vector<std::string>{"-T", title, "-g", "80x25", "--fontsize",
-                                         "16", "-e",  "sh", command};
+         // No scroll bar: the window is the cells and a thin border.
+         return std::vector<std::string>{
+             "-T", title,  "-g", "80x25", "-w",   "16", "-A", "--deffont", "DejaVu Sans Mono",
+             "-O", "none", "-e", "sh",    command};
        },
        ""},
       {"urxvt", "urxvt",
@@ -298,7 +305,8 @@ inline const std::vector<Emulator>& Emulators() {
                                          "-o",       "font_family=DejaVu Sans Mono",
                                          "sh",       command};
        },
-       "LIBGL_ALWAYS_SOFTWARE=1"},
+       "LIBGL_ALWAYS_SOFTWARE=1",
+       "kitty needs OpenGL 3.3, which Mesa's software renderer may not give this X server"},
   };
   return emulators;
 }
@@ -367,6 +375,8 @@ class ProgramInEmulator : public ::testing::Test {
     const CommandResult found =
         RunCommand("DISPLAY=" + display_ + " xdotool search --sync --name '^" + Title() + "$'", 20);
     window_ = found.output.substr(0, found.output.find('\n'));
+    if (window_.empty() && *emulator.may_not_start != '\0')
+      GTEST_SKIP() << emulator.may_not_start << ": " << ReadFile(dir_ / "emulator.log");
     ASSERT_FALSE(window_.empty()) << emulator.name
                                   << " showed no window: " << ReadFile(dir_ / "emulator.log");
     ASSERT_TRUE(
@@ -438,8 +448,10 @@ class ProgramInEmulator : public ::testing::Test {
     EXPECT_EQ(ReadFile(dir_ / "after"), before) << "terminal modes after the program";
   }
 
+  std::optional<Picture> Shot() const { return Screenshot(display_, window_); }
+
   double ShownBlue() const {
-    const std::optional<Picture> shot = Screenshot(display_, window_);
+    const std::optional<Picture> shot = Shot();
     return shot ? BlueShare(*shot) : 0.0;
   }
   bool MenuShown() const { return ShownBlue() > 0.3; }
@@ -501,6 +513,7 @@ class ProgramInEmulator : public ::testing::Test {
     emulator_pid_ = fork();
     if (emulator_pid_ == 0) {
       setsid();
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test, however it ends
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(out, 2);
