@@ -101,8 +101,10 @@ TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSessi
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator("mlterm")));
   if (IsSkipped()) return;  // the emulator is not installed
   // Down, Down, c, x, Enter, Enter, F1, Enter, the help animation, a key, q.
-  for (const char* key : {"Down", "Down", "c", "x", "Return", "Return", "F1", "Return", "space"})
+  for (const char* key : {"Down", "Down", "c", "x", "Return", "Return", "F1"})
     ASSERT_NO_FATAL_FAILURE(Type(key));
+  ASSERT_NO_FATAL_FAILURE(Type("Return", 30000));  // the help animation runs to its end
+  ASSERT_NO_FATAL_FAILURE(Type("space"));
   ASSERT_NO_FATAL_FAILURE(Type("q"));
   ASSERT_EQ(WaitForStatus(), 0);
   ExpectModesRestored();

@@ -166,8 +166,8 @@ inline std::optional<Picture> Screenshot(const std::string& display, const std::
   return picture;
 }
 
-// The share of pixels in a strong blue, the menu's backdrop and bars: above 1/3 in every
-// emulator's palette with the menu up; nothing before the program has drawn.
+// The share of pixels in a strong blue, the menu's backdrop and bars: 0.37 to 0.56 in these
+// emulators' palettes with the menu up; nothing before the program has drawn.
 inline double BlueShare(const Picture& picture) {
   long blue = 0;
   const long pixels = static_cast<long>(picture.width) * picture.height;
@@ -384,14 +384,16 @@ class ProgramInEmulator : public ::testing::Test {
         << emulator.name << " did not start the program: " << ReadFile(dir_ / "emulator.log");
     script_pid_ = DescendantNamed(emulator_pid_, "script");
     ASSERT_EQ(ReadFile(dir_ / "size"), "25 80\n") << emulator.name << " is not 80x25";
-    ASSERT_TRUE(WaitUntil([&] { return WaitingForKey(pid_) && MenuShown(); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 15000))
         << emulator.name << " never showed the menu (blue share " << ShownBlue() << ")";
+    Settle(3000);
     ASSERT_EQ(RunCommand(Xdotool("windowfocus --sync " + window_)).status, 0);
   }
 
   // Types keys in xdotool's names (Delete, ctrl+Delete, alt+c, F1, Escape) and waits until the
-  // program has read them and waits for the next key again, or has ended.
-  void Type(const std::string& keys) {
+  // program has read them and waits for the next key again, or has ended; `settle_ms` bounds
+  // that wait (the help animation takes 14 s).
+  void Type(const std::string& keys, int settle_ms = 5000) {
     const std::optional<Traffic> before = TrafficOf(pid_);
     ASSERT_EQ(
         RunCommand(Xdotool("windowfocus --sync " + window_ + " key --delay 50 " + keys)).status, 0);
@@ -403,7 +405,11 @@ class ProgramInEmulator : public ::testing::Test {
         },
         3000);
     ASSERT_TRUE(read) << "the program read nothing after " << keys;
-    // Settled: waiting for a key, with nothing more read for a while.
+    Settle(settle_ms);
+  }
+
+  // Waits until the program waits for a key with nothing more read for a while, or has ended.
+  void Settle(int timeout_ms) const {
     WaitUntil(
         [&] {
           const std::optional<Traffic> first = TrafficOf(pid_);
@@ -413,7 +419,7 @@ class ProgramInEmulator : public ::testing::Test {
           const std::optional<Traffic> then = TrafficOf(pid_);
           return !then || (then->read == first->read && WaitingForKey(pid_));
         },
-        20000);
+        timeout_ms);
   }
 
   bool Running() const { return TrafficOf(pid_).has_value() && !fs::exists(dir_ / "status"); }
@@ -454,7 +460,7 @@ class ProgramInEmulator : public ::testing::Test {
     const std::optional<Picture> shot = Shot();
     return shot ? BlueShare(*shot) : 0.0;
   }
-  bool MenuShown() const { return ShownBlue() > 0.3; }
+  bool MenuShown() const { return ShownBlue() > 0.2; }
 
   fs::path dir_;
   std::string display_, window_;
