@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +33,6 @@
 namespace kesmir::e2e::x11 {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 inline bool Installed(const std::string& program) {
   return RunCommand("command -v " + Quote(program) + " >/dev/null").status == 0;
