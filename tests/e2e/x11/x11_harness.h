@@ -379,6 +379,9 @@ class ProgramInEmulator : public ::testing::Test {
       GTEST_SKIP() << emulator.may_not_start << ": " << ReadFile(dir_ / "emulator.log");
     ASSERT_FALSE(window_.empty()) << emulator.name
                                   << " showed no window: " << ReadFile(dir_ / "emulator.log");
+    if (!probe_keys_.empty()) {
+      ASSERT_NO_FATAL_FAILURE(ProbeKeys("before"));
+    }
     ASSERT_TRUE(
         WaitUntil([&] { return (pid_ = DescendantNamed(emulator_pid_, "kesmir")) != 0; }, 15000))
         << emulator.name << " did not start the program: " << ReadFile(dir_ / "emulator.log");
@@ -420,6 +423,20 @@ class ProgramInEmulator : public ::testing::Test {
           return !then || (then->read == first->read && WaitingForKey(pid_));
         },
         timeout_ms);
+  }
+
+  // With `probe_keys_` set, the shell around the program reads those keys raw before the
+  // program starts and after it ended: the bytes the emulator sends for them, in the modes the
+  // emulator is in at that moment.
+  std::string ProbeKeys(const std::string& when) {
+    const fs::path marker = dir_ / ("probing-" + when), keys = dir_ / ("keys-" + when);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(marker); }, 15000)) << "no probe " << when;
+    EXPECT_EQ(
+        RunCommand(Xdotool("windowfocus --sync " + window_ + " key --delay 50 " + probe_keys_))
+            .status,
+        0);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(keys); }, 10000)) << "no keys " << when;
+    return ReadFile(keys);
   }
 
   bool Running() const { return TrafficOf(pid_).has_value() && !fs::exists(dir_ / "status"); }
@@ -465,8 +482,9 @@ class ProgramInEmulator : public ::testing::Test {
   fs::path dir_;
   std::string display_, window_;
   pid_t emulator_pid_ = 0;
-  int pid_ = 0;         // the program's
-  int script_pid_ = 0;  // the recorder's
+  int pid_ = 0;             // the program's
+  int script_pid_ = 0;      // the recorder's
+  std::string probe_keys_;  // xdotool's names, typed before the program and after it
 
  private:
   // The log without `script`'s own first and last lines.
@@ -491,17 +509,33 @@ class ProgramInEmulator : public ::testing::Test {
   // terminal of its own, where the program runs between the records of its terminal's modes.
   void WriteScripts(const std::string& environment) const {
     const std::string dir = Quote(dir_.string());
+    std::ofstream inner(dir_ / "inner.sh");
     // The shell shares the program's process group: it takes Ctrl-C with a handler of its own
     // (an ignored signal would be inherited).
-    std::ofstream(dir_ / "inner.sh") << "trap : INT\n"
-                                     << "ulimit -c 0\n"
-                                     << "cd " << dir << "\n"
-                                     << "stty size > size\n"
-                                     << "stty -g > before\n"
-                                     << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
-                                     << "rc=$?\n"
-                                     << "stty -g > after\n"
-                                     << "echo $rc > status.new && mv status.new status\n";
+    inner << "trap : INT\n"
+          << "ulimit -c 0\n"
+          << "cd " << dir << "\n";
+    if (!probe_keys_.empty()) {
+      // The bytes of the keys typed at the marker, raw, until half a second of quiet.
+      inner << "probe() {\n"
+            << "  saved=$(stty -g)\n"
+            << "  stty raw -echo min 0 time 5\n"
+            << "  : > keys-$1.new\n"
+            << "  touch probing-$1\n"
+            << "  while [ ! -s keys-$1.new ]; do cat >> keys-$1.new; done\n"
+            << "  cat >> keys-$1.new\n"
+            << "  stty \"$saved\"\n"
+            << "  mv keys-$1.new keys-$1\n"
+            << "}\n"
+            << "probe before\n";
+    }
+    inner << "stty size > size\n"
+          << "stty -g > before\n"
+          << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
+          << "rc=$?\n"
+          << "stty -g > after\n"
+          << "echo $rc > status.new && mv status.new status\n";
+    if (!probe_keys_.empty()) inner << "probe after\n";
     std::ofstream(dir_ / "outer.sh")
         << "cd " << dir << "\n"
         << "echo \"$TERM\" > term\n"
