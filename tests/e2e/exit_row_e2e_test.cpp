@@ -18,8 +18,6 @@ struct ExitCase {
   const char* keys;        // tmux's names
   const char* model_keys;  // the same for the model; empty where the picture is not compared
   int status;
-  // The work this case waits for before it can pass; empty when it passes now.
-  const char* needs = "";
 };
 
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
@@ -30,9 +28,6 @@ class ExitRowE2eTest : public ProgramInTmux, public ::testing::WithParamInterfac
 
 TEST_P(ExitRowE2eTest, ThePromptStartsABlankRowOfItsOwn) {
   const ExitCase& c = GetParam();
-  const char* run_needed = std::getenv("KESMIR_E2E_RUN_NEEDED");
-  if (*c.needs != '\0' && !(run_needed != nullptr && std::string(run_needed) == "1"))
-    GTEST_SKIP() << "needs " << c.needs;
   const std::filesystem::path script = dir_ / "run.sh";
   std::ofstream(script) << "trap : INT\n"
                         << "cd " << Quote(dir_.string()) << "\n"
@@ -74,12 +69,13 @@ TEST_P(ExitRowE2eTest, ThePromptStartsABlankRowOfItsOwn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exits, ExitRowE2eTest,
-    ::testing::Values(ExitCase{"Q", "q", "q", 0, "exit row blank"},
-                      ExitCase{"EnterOnQuit", "Up Enter", "up enter", 0, "exit row blank"},
-                      ExitCase{"CtrlC", "C-c", "", 255, "exit row blank"}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exits, ExitRowE2eTest,
+                         ::testing::Values(ExitCase{"Q", "q", "q", 0},
+                                           ExitCase{"EnterOnQuit", "Up Enter", "up enter", 0},
+                                           ExitCase{"CtrlC", "C-c", "", 255}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kesmir::e2e

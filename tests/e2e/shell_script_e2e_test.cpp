@@ -5,6 +5,7 @@
 // process group, so this holds only when the program reads Ctrl-C as a key.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -17,8 +18,6 @@ namespace {
 struct BreakCase {
   const char* name;
   const char* keys;  // tmux's names, typed before Ctrl-C
-  // The work this case waits for before it can pass; empty when it passes now.
-  const char* needs = "";
 };
 
 void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
@@ -26,9 +25,6 @@ void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 class ShellScriptE2eTest : public ProgramInTmux, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(ShellScriptE2eTest, CtrlCEndsTheProgramAndTheScriptGoesOn) {
-  const char* run_needed = std::getenv("KESMIR_E2E_RUN_NEEDED");
-  if (*GetParam().needs != '\0' && !(run_needed != nullptr && std::string(run_needed) == "1"))
-    GTEST_SKIP() << "needs " << GetParam().needs;
   if (RunCommand("command -v dash >/dev/null").status != 0) GTEST_SKIP() << "dash not found";
   const std::string script = "cd " + Quote(dir_.string()) + "; stty -g > before; env " +
                              kEnvironment + " " + Quote(KESMIR_BIN) +
@@ -49,21 +45,24 @@ TEST_P(ShellScriptE2eTest, CtrlCEndsTheProgramAndTheScriptGoesOn) {
   ASSERT_TRUE(WaitUntil(ended, 8000) && !ReadFile(dir_ / "after").empty())
       << "the script did not go on:\n"
       << tmux_->CapturePlain();
-  // ^C ends the program's last line; the script's own line follows.
+  // ^C stands where the program's cursor was, in its last picture; the
+  // script's own line starts a row of its own below that picture.
   const std::string shown = tmux_->CapturePlain();
   const std::size_t status = shown.find("\nstatus 255");
   ASSERT_NE(status, std::string::npos) << shown;
-  const std::size_t line = shown.rfind('\n', status - 1);
-  EXPECT_NE(shown.substr(line + 1, status - line - 1).find("^C"), std::string::npos) << shown;
+  // At the last column ^ and C stand on two rows: the line wraps there.
+  std::string joined = shown.substr(0, status);
+  std::erase(joined, '\n');
+  EXPECT_NE(joined.find("^C"), std::string::npos) << shown;
   ExpectModesRestored();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, ShellScriptE2eTest,
-    ::testing::Values(BreakCase{"ForAKey", "", "in-band Ctrl-C"},
-                      BreakCase{"ForALine", "a", "in-band Ctrl-C"},
-                      BreakCase{"InTheHelpAnimation", "F1 Enter", "in-band Ctrl-C"}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, ShellScriptE2eTest,
+                         ::testing::Values(BreakCase{"ForAKey", ""}, BreakCase{"ForALine", "a"},
+                                           BreakCase{"InTheHelpAnimation", "F1 Enter"}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kesmir::e2e

@@ -24,8 +24,6 @@ struct KeyCase {
   const char* emulator;
   const char* key;  // in xdotool's names
   Act act;
-  // The work this case waits for before it can pass; empty when it passes now.
-  const char* needs = "";
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.emulator << " " << c.key; }
@@ -88,8 +86,6 @@ TEST_P(EmulatorKeysE2eTest, ActsAsItsPcKey) {
   const KeyCase& c = GetParam();
   const Emulator* emulator = FindEmulator(c.emulator);
   ASSERT_NE(emulator, nullptr);
-  SkipWhileNeeding(c.needs);
-  if (IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(Start(*emulator));
   if (IsSkipped()) return;  // the emulator is not installed
   switch (c.act) {
@@ -114,46 +110,26 @@ constexpr Act kHelp = Act::kOpensTheHelp;
 constexpr Act kQuit = Act::kQuitsOnQuit;
 constexpr Act kBreak = Act::kBreaks;
 
-// Every emulator, every key; `needs` marks what a case waits for.
+// Every emulator, every key.
 const KeyCase kCases[] = {
-    {"xterm", "Delete", kDrop},
-    {"xterm", "Insert", kDrop},
-    {"xterm", "ctrl+Delete", kDrop},
-    {"xterm", "alt+c", kDrop, "metaSendsEscape"},
-    {"xterm", "F1", kHelp},
-    {"xterm", "Escape", kQuit},
+    {"xterm", "Delete", kDrop},   {"xterm", "Insert", kDrop},  {"xterm", "ctrl+Delete", kDrop},
+    {"xterm", "alt+c", kDrop},    {"xterm", "F1", kHelp},      {"xterm", "Escape", kQuit},
     {"xterm", "ctrl+c", kBreak},
 
-    {"st", "Delete", kDrop, "keypad mode"},
-    {"st", "Insert", kDrop, "keypad mode"},
-    {"st", "ctrl+Delete", kDrop, "keypad mode"},
-    {"st", "alt+c", kDrop},
-    {"st", "F1", kHelp},
-    {"st", "Escape", kQuit},
+    {"st", "Delete", kDrop},      {"st", "Insert", kDrop},     {"st", "ctrl+Delete", kDrop},
+    {"st", "alt+c", kDrop},       {"st", "F1", kHelp},         {"st", "Escape", kQuit},
     {"st", "ctrl+c", kBreak},
 
-    {"mlterm", "Delete", kDrop},
-    {"mlterm", "Insert", kDrop},
-    {"mlterm", "ctrl+Delete", kDrop},
-    {"mlterm", "alt+c", kDrop, "metaSendsEscape"},
-    {"mlterm", "F1", kHelp},
-    {"mlterm", "Escape", kQuit},
+    {"mlterm", "Delete", kDrop},  {"mlterm", "Insert", kDrop}, {"mlterm", "ctrl+Delete", kDrop},
+    {"mlterm", "alt+c", kDrop},   {"mlterm", "F1", kHelp},     {"mlterm", "Escape", kQuit},
     {"mlterm", "ctrl+c", kBreak},
 
-    {"urxvt", "Delete", kDrop},
-    {"urxvt", "Insert", kDrop},
-    {"urxvt", "ctrl+Delete", kDrop},
-    {"urxvt", "alt+c", kDrop},
-    {"urxvt", "F1", kHelp},
-    {"urxvt", "Escape", kQuit},
+    {"urxvt", "Delete", kDrop},   {"urxvt", "Insert", kDrop},  {"urxvt", "ctrl+Delete", kDrop},
+    {"urxvt", "alt+c", kDrop},    {"urxvt", "F1", kHelp},      {"urxvt", "Escape", kQuit},
     {"urxvt", "ctrl+c", kBreak},
 
-    {"kitty", "Delete", kDrop},
-    {"kitty", "Insert", kDrop},
-    {"kitty", "ctrl+Delete", kDrop},
-    {"kitty", "alt+c", kDrop},
-    {"kitty", "F1", kHelp},
-    {"kitty", "Escape", kQuit},
+    {"kitty", "Delete", kDrop},   {"kitty", "Insert", kDrop},  {"kitty", "ctrl+Delete", kDrop},
+    {"kitty", "alt+c", kDrop},    {"kitty", "F1", kHelp},      {"kitty", "Escape", kQuit},
     {"kitty", "ctrl+c", kBreak},
 };
 

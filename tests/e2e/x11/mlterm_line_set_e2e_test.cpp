@@ -1,8 +1,9 @@
 // The DEC line-drawing set in mlterm, a real emulator that maps only 0x5f-0x7e under it and
 // shows a box for every other byte: over a whole session typed into mlterm on a virtual X
 // display, every byte the program sends while the line set is in force (shifted in with SO
-// from G1, or designated into G0 with ESC ( 0) must be one of those, or the byte or sequence
-// that leaves it.
+// from G1, or designated into G0 with ESC ( 0) as a character must be one of those. Controls
+// and escape sequences are not characters: the set never maps them, and REP stays under it so
+// that what it repeats is the line glyph in every emulator.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,8 +41,9 @@ LineSetFaults FindLineSetFaults(const std::string& out) {
     } else if (c == 0x0f) {
       shifted = false;
     }
-    // Under the line set only its own bytes, and whatever ends it.
-    if (before && in_force() && !(c >= 0x5f && c <= 0x7e)) {
+    // Under the line set only its own characters; controls and escape
+    // sequences (c below 0x20) are not drawn through it.
+    if (before && in_force() && c >= 0x20 && !(c >= 0x5f && c <= 0x7e)) {
       faults.offsets.push_back(i);
       if (c >= 0x80) {
         ++faults.high;
@@ -76,11 +78,13 @@ TEST(LineSetScanTest, FindsBytesOutsideTheSetWhileItIsInForce) {
       {"line set bytes under SO", "\x1b)0\x0eqqqx\x0f", 0, 0, 0},
       {"text after SI", "\x1b)0\x0eqq\x0fKESMIR", 0, 0, 0},
       {"text under SO", "\x1b)0\x0eq K\x0f", 2, 2, 0},
-      {"a cursor move under SO", "\x1b)0\x0eq\x1b[5;1Hq\x0f", 1, 0, 0},
+      {"a cursor move under SO", "\x1b)0\x0eq\x1b[5;1Hq\x0f", 0, 0, 0},
+      {"REP under SO", "\x1b)0\x0eq\x1b[9bx\x0f", 0, 0, 0},
+      {"DEL under SO", "\x1b)0\x0eq\x7f\x0f", 1, 1, 0},
       {"text under ESC ( 0", "\x1b(0lqk\x1b(BAB\x1b(0A\x1b(B", 1, 1, 0},
       {"SO without the line set in G1", "\x0eKESMIR\x0f", 0, 0, 0},
       {"UTF-8 under SO", "\x1b)0\x0e\xe2\x95\x90\x0f", 3, 0, 3},
-      {"a line feed under SO", "\x1b)0\x0eq\nq\x0f", 1, 0, 0},
+      {"a line feed under SO", "\x1b)0\x0eq\nq\x0f", 0, 0, 0},
   };
   for (const Case& c : cases) {
     const LineSetFaults faults = FindLineSetFaults(c.bytes);
@@ -91,13 +95,10 @@ TEST(LineSetScanTest, FindsBytesOutsideTheSetWhileItIsInForce) {
 }
 
 // The work these tests wait for before they can pass in mlterm; empty when they pass now.
-constexpr const char* kNeeds = "the line set only for 0x5f-0x7e";
 
 class MltermLineSetE2eTest : public ProgramInEmulator {};
 
 TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSession) {
-  SkipWhileNeeding(kNeeds);
-  if (IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator("mlterm")));
   if (IsSkipped()) return;  // the emulator is not installed
   // Down, Down, c, x, Enter, Enter, F1, Enter, the help animation, a key, q.
@@ -115,8 +116,8 @@ TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSessi
   for (std::size_t i = 0; i < faults.offsets.size() && i < 5; ++i)
     first += "\n  at " + std::to_string(faults.offsets[i]) + ": " + Around(out, faults.offsets[i]);
   EXPECT_TRUE(faults.offsets.empty())
-      << faults.offsets.size() << " bytes outside 0x5f-0x7e under the line set, " << faults.ascii
-      << " of them ASCII text and " << faults.high << " UTF-8, in " << out.size()
+      << faults.offsets.size() << " characters outside 0x5f-0x7e under the line set, "
+      << faults.ascii << " of them ASCII text and " << faults.high << " UTF-8, in " << out.size()
       << " bytes:" << first;
 }
 
@@ -126,8 +127,6 @@ TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSessi
 // border of a few pixels around the cells does not matter.
 struct BlankCase {
   const char* emulator;
-  // The work this case waits for before it can pass; empty when it passes now.
-  const char* needs = "";
 };
 
 void PrintTo(const BlankCase& c, std::ostream* out) { *out << c.emulator; }
@@ -136,8 +135,6 @@ class BlankCellsE2eTest : public ProgramInEmulator,
                           public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(BlankCellsE2eTest, BlanksOfTheTitleBarShowNothingButTheBar) {
-  SkipWhileNeeding(GetParam().needs);
-  if (IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(GetParam().emulator)));
   if (IsSkipped()) return;  // the emulator is not installed
   const std::optional<Picture> shot = Shot();
@@ -155,9 +152,8 @@ TEST_P(BlankCellsE2eTest, BlanksOfTheTitleBarShowNothingButTheBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, BlankCellsE2eTest,
-                         ::testing::Values(BlankCase{"xterm"}, BlankCase{"st"},
-                                           BlankCase{"mlterm", kNeeds}, BlankCase{"urxvt"},
-                                           BlankCase{"kitty"}),
+                         ::testing::Values(BlankCase{"xterm"}, BlankCase{"st"}, BlankCase{"mlterm"},
+                                           BlankCase{"urxvt"}, BlankCase{"kitty"}),
                          [](const ::testing::TestParamInfo<BlankCase>& info) {
                            return std::string(info.param.emulator);
                          });

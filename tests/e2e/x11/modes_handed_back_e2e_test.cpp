@@ -19,8 +19,6 @@ struct WayOut {
   const char* name;
   const char* keys;  // xdotool's names
   int status;
-  // The work this case waits for before it can pass; empty when it passes now.
-  const char* needs = "";
 };
 
 void PrintTo(const WayOut& c, std::ostream* out) { *out << c.emulator << " " << c.name; }
@@ -40,8 +38,6 @@ class ModesHandedBackE2eTest : public ProgramInEmulator,
 
 TEST_P(ModesHandedBackE2eTest, KeysSendWhatTheySentBefore) {
   const WayOut& c = GetParam();
-  SkipWhileNeeding(c.needs);
-  if (IsSkipped()) return;
   probe_keys_ = "Delete Insert ctrl+Delete alt+c Escape F1 Down";
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(c.emulator)));
   if (IsSkipped()) return;  // the emulator is not installed

@@ -317,14 +317,6 @@ inline const Emulator* FindEmulator(const std::string& name) {
   return nullptr;
 }
 
-// A case marked with the work it waits for is skipped, saying so, unless
-// KESMIR_E2E_RUN_NEEDED=1 asks to run it anyway (to see whether that work has come).
-inline void SkipWhileNeeding(const char* needs) {
-  const char* run = std::getenv("KESMIR_E2E_RUN_NEEDED");
-  if (*needs != '\0' && !(run != nullptr && std::string(run) == "1"))
-    GTEST_SKIP() << "needs " << needs;
-}
-
 // A fixture that runs the program in one emulator on the shared virtual display, in a scratch
 // directory of its own; the emulator, everything under it and the directory go at the end.
 class ProgramInEmulator : public ::testing::Test {
