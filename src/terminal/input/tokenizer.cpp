@@ -295,12 +295,12 @@ void Tokenizer::StepCsi(std::uint8_t b, std::vector<Token>& out) {
   } else if (seq_len_ == 0 && b == 'M' && mouse_reports_) {
     state_ = State::kMouse;
     mouse_len_ = 0;
-  } else if (b == '$' && RxvtDollarFinal()) {
+  } else if ((b >= 0x40 && b <= 0x7E) || (b == '$' && RxvtDollarFinal())) {
+    // rxvt's '$' after the digits ends a shifted key; elsewhere it is an
+    // intermediate byte, kept with the parameters below.
     Finish(Token::Kind::kCsi, b, out);
   } else if (b >= 0x20 && b <= 0x3F) {
     Keep(b);
-  } else if (b >= 0x40 && b <= 0x7E) {
-    Finish(Token::Kind::kCsi, b, out);
   } else {
     Settle(out);
     StepGround(b, out);
