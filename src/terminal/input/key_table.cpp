@@ -369,7 +369,7 @@ Key Pick(const KeyColumns& c, unsigned mods) {
 constexpr unsigned kModOther = 8;
 std::optional<unsigned> ModsOf(int m, bool protocol) {
   if (m < 1 || m > (protocol ? 256 : 16)) return std::nullopt;
-  const unsigned bits = static_cast<unsigned>(m - 1);
+  const auto bits = static_cast<unsigned>(m - 1);
   unsigned mods = bits & (kModShift | kModAlt | kModCtrl);
   if (!protocol) {
     if (bits & 8) mods |= kModAlt;  // xterm's Meta counts as Alt

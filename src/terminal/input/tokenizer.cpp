@@ -59,7 +59,7 @@ void ParseParameters(const std::uint8_t* p, std::size_t n, Token& t) {
       part = std::min(part + 1, 2);
       t.subparams = true;
     } else if (b >= '0' && b <= '9') {
-      const std::size_t at = static_cast<std::size_t>(count - 1);
+      const auto at = static_cast<std::size_t>(count - 1);
       if (part > 1 || at >= Token::kMaxParams) continue;
       int& v = part == 0 ? t.params[at] : t.subs[at];
       v = std::min((v < 0 ? 0 : v) * 10 + (b - '0'), Token::kMaxValue);
