@@ -12,7 +12,7 @@ namespace kesmir {
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 inline constexpr int kCellCount = kColumns * kRows;
-inline constexpr std::size_t kScreenBytes = 2 * kCellCount;
+inline constexpr std::size_t kScreenBytes = std::size_t{2} * kCellCount;
 
 // A text: a sequence of at most 255 character codes, code 0 allowed.
 // Held as bytes in a std::string; read each char as an unsigned code.
@@ -41,7 +41,9 @@ struct Screen {
   Cell& at(int column, int row) { return cells[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells[Index(column, row)]; }
   static constexpr std::size_t Index(int column, int row) {
-    return static_cast<std::size_t>(kColumns * (row - 1) + (column - 1));
+    // Below 2,000 on the screen: int holds it, and the cast only widens.
+    const int index = kColumns * (row - 1) + (column - 1);
+    return static_cast<std::size_t>(index);
   }
 
   void Fill(Cell cell) { cells.fill(cell); }

@@ -26,11 +26,18 @@ std::string Env(const char* name) {
 }
 
 #if defined(KESMIR_HAVE_TERMINFO)
+// A string capability, or nullptr when the entry has none (or cancels it).
+const char* StringOrNull(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's documented answer for no string
+  if (value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
 // A string capability's bytes; empty when the entry has none (or cancels it).
 std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  const char* value = StringOrNull(name);
+  return value != nullptr ? std::string(value) : std::string();
 }
 
 void ReadKeys(TerminalFacts& facts) {
@@ -50,10 +57,7 @@ void ReadTerminfo(TerminalFacts& facts) {
   if (setupterm(facts.term.c_str(), -1, &error) != OK) return;
   facts.terminfo_found = true;
   facts.terminfo_colors = tigetnum(const_cast<char*>("colors"));
-  const auto has_string = [](const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    return value != nullptr && value != reinterpret_cast<char*>(-1);
-  };
+  const auto has_string = [](const char* name) { return StringOrNull(name) != nullptr; };
   facts.terminfo_rep = has_string("rep");
   facts.terminfo_acsc = has_string("acsc");
   facts.terminfo_sync = has_string("Sync");

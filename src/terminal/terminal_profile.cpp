@@ -49,6 +49,17 @@ bool KnownLineDrawingFamily(std::string_view term) {
          StartsWithAny(term, {"vt1", "vt2", "vt3", "vt4", "vt5", "ansi"});
 }
 
+// The Linux console has its eight colours whatever COLORTERM says; elsewhere
+// COLORTERM, then terminfo's count, then the name.
+ColorMode ColorsOf(const TerminalFacts& facts, std::string_view term) {
+  if (IsLinuxConsole(term)) return ColorMode::k8;
+  if (facts.colorterm == "truecolor" || facts.colorterm == "24bit") return ColorMode::kTrueColor;
+  if (facts.terminfo_colors >= 256 || term.find("256color") != std::string_view::npos)
+    return ColorMode::k256;
+  if (facts.terminfo_colors >= 16 || KnownBrightFamily(term)) return ColorMode::k16;
+  return ColorMode::k8;
+}
+
 }  // namespace
 
 // The README's table "Terminals known by name" lists these, and a test
@@ -81,17 +92,7 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
   const std::string_view term = facts.term;
   const bool linux_console = IsLinuxConsole(term);
 
-  if (!linux_console && (facts.colorterm == "truecolor" || facts.colorterm == "24bit")) {
-    profile.colors = ColorMode::kTrueColor;
-  } else if (linux_console) {
-    profile.colors = ColorMode::k8;
-  } else if (facts.terminfo_colors >= 256 || term.find("256color") != std::string_view::npos) {
-    profile.colors = ColorMode::k256;
-  } else if (facts.terminfo_colors >= 16 || KnownBrightFamily(term)) {
-    profile.colors = ColorMode::k16;
-  } else {
-    profile.colors = ColorMode::k8;
-  }
+  profile.colors = ColorsOf(facts, term);
 
   if (facts.utf8) {
     profile.glyphs = GlyphMode::kUnicode;

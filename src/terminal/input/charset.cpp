@@ -74,6 +74,7 @@ std::optional<HighByteTable> SingleByteCharset(std::string_view codeset) {
   if (codeset.empty() || IsUtf8Name(codeset)) return std::nullopt;
   const std::string name(codeset);
   iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented (iconv_t)-1 failure
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   HighByteTable table{};
   bool multi_byte = false;

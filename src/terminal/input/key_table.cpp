@@ -325,13 +325,13 @@ constexpr AltPair kAltPunctuation[] = {
 const std::array<Key, 128>& AltTable() {
   static const std::array<Key, 128> table = [] {
     std::array<Key, 128> t{};
-    for (int i = 0; i < 26; ++i) {
-      t[static_cast<std::size_t>('a' + i)] = Ex(kAltLetter[i]);
-      t[static_cast<std::size_t>('A' + i)] = Ex(kAltLetter[i]);
+    for (std::size_t i = 0; i < 26; ++i) {
+      t['a' + i] = Ex(kAltLetter[i]);
+      t['A' + i] = Ex(kAltLetter[i]);
       // Ctrl+Alt+letter: Alt outranks Ctrl. NUL and Ctrl-C are not here.
-      if (i != 2) t[static_cast<std::size_t>(1 + i)] = Ex(kAltLetter[i]);
+      if (i != 2) t[1 + i] = Ex(kAltLetter[i]);
     }
-    for (int d = 1; d <= 9; ++d) t[static_cast<std::size_t>('0' + d)] = Ex(119 + d);
+    for (int d = 1; d <= 9; ++d) t['0' + d] = Ex(119 + d);
     for (const AltPair& p : kAltPunctuation) t[p.byte] = Ex(p.scan);
     t[' '] = Ch(32);
     return t;
@@ -369,7 +369,7 @@ Key Pick(const KeyColumns& c, unsigned mods) {
 constexpr unsigned kModOther = 8;
 std::optional<unsigned> ModsOf(int m, bool protocol) {
   if (m < 1 || m > (protocol ? 256 : 16)) return std::nullopt;
-  const unsigned bits = static_cast<unsigned>(m - 1);
+  const auto bits = static_cast<unsigned>(m - 1);
   unsigned mods = bits & (kModShift | kModAlt | kModCtrl);
   if (!protocol) {
     if (bits & 8) mods |= kModAlt;  // xterm's Meta counts as Alt

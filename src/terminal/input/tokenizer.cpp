@@ -59,7 +59,7 @@ void ParseParameters(const std::uint8_t* p, std::size_t n, Token& t) {
       part = std::min(part + 1, 2);
       t.subparams = true;
     } else if (b >= '0' && b <= '9') {
-      const std::size_t at = static_cast<std::size_t>(count - 1);
+      const auto at = static_cast<std::size_t>(count - 1);
       if (part > 1 || at >= Token::kMaxParams) continue;
       int& v = part == 0 ? t.params[at] : t.subs[at];
       v = std::min((v < 0 ? 0 : v) * 10 + (b - '0'), Token::kMaxValue);
@@ -295,12 +295,12 @@ void Tokenizer::StepCsi(std::uint8_t b, std::vector<Token>& out) {
   } else if (seq_len_ == 0 && b == 'M' && mouse_reports_) {
     state_ = State::kMouse;
     mouse_len_ = 0;
-  } else if (b == '$' && RxvtDollarFinal()) {
+  } else if ((b >= 0x40 && b <= 0x7E) || (b == '$' && RxvtDollarFinal())) {
+    // rxvt's '$' after the digits ends a shifted key; elsewhere it is an
+    // intermediate byte, kept with the parameters below.
     Finish(Token::Kind::kCsi, b, out);
   } else if (b >= 0x20 && b <= 0x3F) {
     Keep(b);
-  } else if (b >= 0x40 && b <= 0x7E) {
-    Finish(Token::Kind::kCsi, b, out);
   } else {
     Settle(out);
     StepGround(b, out);

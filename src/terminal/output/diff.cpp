@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kRowBytes = kColumns * sizeof(Look);
 
+// Where row r, counted from 0, starts among the cells.
+constexpr std::size_t RowStart(int r) { return Screen::Index(1, r + 1); }
+
 // The changed cells, and how many cells want each blank that erasing can
 // draw (by background).
 struct Census {
@@ -53,7 +56,7 @@ void DrawOneWay(Canvas& canvas, const Surface& surface, Wanted want, Way way, in
 void ClearIn(Canvas& canvas, const Surface& surface, Look blank, std::string& out) {
   SetSgr(canvas.pen, blank, surface.profile, out);
   AppendControl(canvas.pen, "\x1b[2J", out);
-  std::fill(canvas.shown.begin(), canvas.shown.begin() + surface.picture_rows * kColumns, blank);
+  std::fill(canvas.shown.begin(), canvas.shown.begin() + RowStart(surface.picture_rows), blank);
 }
 
 bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string& out) {
@@ -62,9 +65,9 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
   int same = 0;
   int moved = 0;
   for (int r = 0; r < rows; ++r) {
-    if (std::memcmp(want + r * kColumns, &canvas.shown[r * kColumns], kRowBytes) == 0) ++same;
+    if (std::memcmp(want + RowStart(r), &canvas.shown[RowStart(r)], kRowBytes) == 0) ++same;
     if (r + 1 < rows &&
-        std::memcmp(want + r * kColumns, &canvas.shown[(r + 1) * kColumns], kRowBytes) == 0)
+        std::memcmp(want + RowStart(r), &canvas.shown[RowStart(r + 1)], kRowBytes) == 0)
       ++moved;
   }
   if (moved < same + 2) return false;
@@ -77,7 +80,7 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
   if (surface.columns > kColumns) {
     if (!(canvas.pen.sgr == plain)) ResetSgr(canvas.pen, out);
   } else if (surface.profile.terminal().erase) {
-    incoming = BlankLook(BgOf(want[(rows - 1) * kColumns]));
+    incoming = BlankLook(BgOf(want[RowStart(rows - 1)]));
     SetSgr(canvas.pen, incoming, surface.profile, out);
   }
   const bool region = surface.rows > rows;
@@ -96,7 +99,7 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
     canvas.pen.MoveTo(1, 1);
   }
   std::memmove(&canvas.shown[0], &canvas.shown[kColumns], (rows - 1) * kRowBytes);
-  std::fill(canvas.shown.begin() + (rows - 1) * kColumns, canvas.shown.begin() + rows * kColumns,
+  std::fill(canvas.shown.begin() + RowStart(rows - 1), canvas.shown.begin() + RowStart(rows),
             incoming);
   return true;
 }

@@ -109,13 +109,13 @@ Glyph OneByte(char c, bool lines) {
 
 Glyph UnicodeGlyph(int code, bool dec_in_utf8) {
   const char32_t u = IsBlankCode(static_cast<std::uint8_t>(code)) ? U' ' : kCp437ToUnicode[code];
-  const char line = dec_in_utf8 ? DecGlyphOf(u) : 0;
+  const char line = dec_in_utf8 ? DecGlyphOf(u) : '\0';
   return line != 0 ? OneByte(line, true) : Utf8Glyph(u);
 }
 
 Glyph NarrowGlyph(int code, bool dec) {
   const auto c = static_cast<std::uint8_t>(code);
-  const char line = dec ? DecLineStandIn(c) : 0;
+  const char line = dec ? DecLineStandIn(c) : '\0';
   return line != 0 ? OneByte(line, true) : OneByte(AsciiStandIn(c), false);
 }
 

@@ -74,7 +74,7 @@ void DrawRow(Canvas& canvas, const Surface& surface, int row, Wanted want, std::
 
 void DrawRows(Canvas& canvas, const Surface& surface, Wanted want, std::string& out) {
   for (int row = 1; row <= surface.picture_rows; ++row)
-    DrawRow(canvas, surface, row, want + (row - 1) * kColumns, out);
+    DrawRow(canvas, surface, row, want + Screen::Index(1, row), out);
 }
 
 }  // namespace kesmir
