@@ -18,7 +18,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   # tests, benchmarks and the terminals they run the program in
   libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev tmux python3 groff dash
-  xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty screen
+  xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty screen fonts-dejavu-core
   # fuzzing, sanitizers and valgrind
   clang libclang-rt-14-dev valgrind
   # house style: the linter and the formatter
