@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,6 +106,9 @@ const ProfileCase kCases[] = {
      With(Facts("xterm", 8, true, true), [](TerminalFacts& f) { f.utf8 = false; }),
      {CM::k16, GM::kDecGraphics, true, true, false, false}},
 };
+
+// Failure messages name the case, not its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.name; }
 
 class ChooseProfileTest : public ::testing::TestWithParam<ProfileCase> {};
 

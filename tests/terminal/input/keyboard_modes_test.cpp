@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,7 @@ struct Terminal {
   bool pushed;
   bool attributes;
 };
+void PrintTo(const Terminal& c, std::ostream* out) { *out << c.name; }
 
 class ConversationTest : public ::testing::TestWithParam<Terminal> {};
 

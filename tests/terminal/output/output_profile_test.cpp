@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace kesmir {
@@ -23,6 +24,7 @@ struct GlyphCase {
   std::string bytes;
   bool lines;
 };
+void PrintTo(const GlyphCase& c, std::ostream* out) { *out << c.name; }
 
 class GlyphTableTest : public ::testing::TestWithParam<GlyphCase> {};
 

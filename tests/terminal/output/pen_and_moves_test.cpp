@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "move_planner.h"
@@ -84,6 +85,7 @@ struct MoveCase {
   int to_column, to_row;
   const char* bytes;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MovePlannerTest : public ::testing::TestWithParam<MoveCase> {};
 

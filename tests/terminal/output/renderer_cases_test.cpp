@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "emulator.h"
@@ -27,6 +28,7 @@ struct Profile {
   TerminalProfile profile;
   bool rep_after_utf8;
 };
+void PrintTo(const Profile& c, std::ostream* out) { *out << c.name; }
 
 const Profile kProfiles[] = {
     {"XtermLike", {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true}, false},
@@ -39,6 +41,7 @@ struct ScreenCase {
   const char* name;
   std::function<void(Screen&)> before, after;
 };
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 void Nothing(Screen&) {}
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -23,6 +24,7 @@ struct Mode {
   TerminalProfile profile;
   bool rep_after_utf8 = false;  // the REP probe showed the terminal repeats UTF-8 glyphs
 };
+void PrintTo(const Mode& c, std::ostream* out) { *out << c.name; }
 
 const Mode kModes[] = {
     {"Unicode16", {ColorMode::k16, GlyphMode::kUnicode, false, false, false}},
@@ -48,12 +50,14 @@ struct OrderName {
   const char* name;
   Renderer::Order order;
 };
+void PrintTo(const OrderName& c, std::ostream* out) { *out << c.name; }
 const OrderName kOrders[] = {{"Shortest", Renderer::Order::kShortest},
                              {"Grouped", Renderer::Order::kGrouped}};
 
 struct Size {
   int columns, rows;
 };
+void PrintTo(const Size& c, std::ostream* out) { *out << c.columns << "x" << c.rows; }
 
 // The console's own scroll: rows 2-25 move up, row 25 becomes blanks.
 void ScrollUp(Screen& screen, std::uint8_t attr) {

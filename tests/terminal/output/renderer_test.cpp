@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct ChangeCase {
   std::vector<std::pair<std::pair<int, int>, char>> cells;  // (column, row), code in attr 7
   const char* bytes;
 };
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 class RendererChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -102,6 +104,7 @@ struct ColourCase {
   std::uint8_t code;  // its code
   const char* bytes;  // what drawing (2, 1) costs
 };
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class RendererColourTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -247,6 +250,7 @@ struct DecRunCase {
   const char* codes;  // code page 437, painted at (1, 2) in attribute 7
   const char* bytes;
 };
+void PrintTo(const DecRunCase& c, std::ostream* out) { *out << c.name; }
 
 class RendererDecRunTest : public ::testing::TestWithParam<DecRunCase> {};
 
@@ -373,6 +377,7 @@ struct NoticeCase {
   int columns, rows;
   std::vector<std::string> lines;
 };
+void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.columns << "x" << c.rows; }
 
 class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
 
