@@ -692,8 +692,10 @@ bool KeyTable::TranslateReply(const Token& token, const Context& context,
     e.kind = TerminalEvent::Kind::kModeReport;
     e.mode = token.Param(0, 0);
     e.value = token.Param(1, 0);
-  } else if (f == 'R' && token.count == 2 && token.intermediate == 0 &&
-             (token.marker == '?' || token.marker == 0)) {
+  } else if (f == 'R' && token.intermediate == 0 &&
+             ((token.marker == 0 && token.count == 2) ||
+              // xterm's private form adds the page: CSI ? row ; column ; page R
+              (token.marker == '?' && (token.count == 2 || token.count == 3)))) {
     // A position report, unless it can be F3 with a modifier and none is
     // awaited.
     const std::optional<unsigned> mods = ModsOf(token.Param(1, 1), context.protocol);

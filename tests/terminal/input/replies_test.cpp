@@ -56,6 +56,7 @@ const ReplyCase kReplies[] = {
     {"cursor report", "\x1b[12;40R", "CPR12;40"},
     {"cursor report private", "\x1b[?12;40R", "CPR12;40"},
     {"cursor report private row 1", "\x1b[?1;5R", "CPR1;5"},
+    {"cursor report with xterm's page", "\x1b[?1;3;1R", "CPR1;3"},
     {"cursor report row 1 awaited", "\x1b[1;5R", "CPR1;5", true},
     {"cursor report row 1 not awaited is Ctrl F3", "\x1b[1;5R", "E96"},
     {"cursor report row 1 beyond modifiers", "\x1b[1;40R", "CPR1;40"},
