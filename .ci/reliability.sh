@@ -34,8 +34,11 @@ sanitizer_env=(
 )
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
-env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS"
-summary+=("sanitizers: every test passed under AddressSanitizer + UBSan (build-asan)")
+# The tests in X11 emulators run the same program the pty and tmux tests run
+# under the sanitizers, and take minutes at a time: they run once, in the
+# plain build.
+env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS" --label-exclude x11
+summary+=("sanitizers: every test but the X11 emulators' passed under AddressSanitizer + UBSan (build-asan)")
 
 # ---------------------------------------------------------------------------
 step "soak: 10,000 passes of the main cycle"
