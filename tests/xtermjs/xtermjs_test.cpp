@@ -242,18 +242,26 @@ TerminalFacts Xterm(std::string term, int colours, bool utf8 = true, std::string
   return facts;
 }
 
+// 24-bit colour, and synchronized output around long updates, as kitty
+// and wezterm say of themselves.
+TerminalFacts TrueColourSync() {
+  TerminalFacts facts = Xterm("xterm-256color", 256, true, "truecolor");
+  facts.terminfo_sync = true;
+  return facts;
+}
+
 struct Terminal {
   const char* name;
   TerminalFacts facts;
   ColorMode colours;  // what the program must have made of it
   GlyphMode glyphs;
+  bool sync = false;
 };
 void PrintTo(const Terminal& t, std::ostream* out) { *out << t.name; }
 
 const Terminal kTerminals[] = {
     {"Xterm256Utf8", Xterm("xterm-256color", 256), ColorMode::k256, GlyphMode::kUnicode},
-    {"TrueColour", Xterm("xterm-256color", 256, true, "truecolor"), ColorMode::kTrueColor,
-     GlyphMode::kUnicode},
+    {"TrueColourSync", TrueColourSync(), ColorMode::kTrueColor, GlyphMode::kUnicode, true},
     {"SixteenColours", Xterm("xterm-16color", 16), ColorMode::k16, GlyphMode::kUnicode},
     {"DecLineSet", Xterm("xterm-256color", 256, false), ColorMode::k256, GlyphMode::kDecGraphics},
 };
@@ -287,6 +295,7 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
   const TerminalProfile chosen = ChooseProfile(terminal.facts);
   ASSERT_EQ(chosen.colors, terminal.colours);
   ASSERT_EQ(chosen.glyphs, terminal.glyphs);
+  ASSERT_EQ(chosen.sync, terminal.sync);
   const OutputProfile profile(chosen);
   Renderer renderer(chosen);
   renderer.UseRepAfterUtf8(rep.on);
