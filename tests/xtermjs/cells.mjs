@@ -4,9 +4,11 @@
 //
 // FILE holds updates one after another, each as its length in decimal, a
 // newline, then that many bytes. After each update has been parsed (the
-// write's callback) the script prints a line "update N X Y HIDDEN" (the
-// cursor's column and row from 1, and 1 when it is hidden, 0 when shown,
-// - when xterm.js does not say), then one line a cell, row by row:
+// write's callback) the script prints a line "update N X Y HIDDEN REPLY"
+// (the cursor's column and row from 1; 1 when it is hidden, 0 when shown,
+// - when xterm.js does not say; the bytes the terminal answered while
+// reading the update, in hex, - for none), then one line a cell, row by
+// row:
 //
 //   CODEPOINT WIDTH FGMODE FG BGMODE BG BLINK BOLD INVERSE UNDERLINE ITALIC DIM
 //
@@ -78,12 +80,13 @@ function describe(cell) {
          `${flag(cell.isItalic())} ${flag(cell.isDim())}`;
 }
 
-function dump(terminal, index) {
+function dump(terminal, index, reply) {
   const buffer = terminal.buffer.active;
   // Whether the cursor is hidden (DECTCEM) is not in the public interface.
   const hidden = terminal._core?.coreService?.isCursorHidden;
+  const answered = reply.length === 0 ? '-' : Buffer.from(reply, 'utf8').toString('hex');
   const lines = [`update ${index} ${buffer.cursorX + 1} ${buffer.cursorY + 1} ` +
-                 `${hidden === undefined ? '-' : hidden ? 1 : 0}`];
+                 `${hidden === undefined ? '-' : hidden ? 1 : 0} ${answered}`];
   const cell = buffer.getNullCell();
   for (let row = 0; row < rows; ++row) {
     const line = buffer.getLine(buffer.viewportY + row);
@@ -97,9 +100,14 @@ function dump(terminal, index) {
 
 const updates = splitUpdates(readFileSync(file));
 const terminal = new Terminal({ cols: columns, rows, allowProposedApi: true, scrollback: 0 });
+// What the terminal answers (cursor reports, device attributes) comes
+// through onData, as it would go back to the program.
+let reply = '';
+terminal.onData((data) => { reply += data; });
 const out = [];
 for (let i = 0; i < updates.length; ++i) {
   await new Promise((resolve) => terminal.write(updates[i], resolve));
-  out.push(dump(terminal, i));
+  out.push(dump(terminal, i, reply));
+  reply = '';
 }
 process.stdout.write(out.join(''));

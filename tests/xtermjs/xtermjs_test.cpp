@@ -14,9 +14,13 @@
 
 #include "bench/session.h"
 #include "cp437.h"
+#include "key_decoder.h"
 #include "output_profile.h"
 #include "renderer.h"
+#include "rep_probe.h"
 #include "terminal_profile.h"
+#include "terminal_record.h"
+#include "visible.h"
 
 namespace kesmir {
 namespace {
@@ -47,6 +51,7 @@ struct ShownCell {
 struct ShownScreen {
   int cursor_column = 0, cursor_row = 0;
   std::optional<bool> cursor_hidden;  // xterm.js may not say
+  std::string reply;                  // what the terminal answered
   std::vector<ShownCell> cells;       // row by row
 };
 
@@ -95,6 +100,13 @@ char32_t Shows(const Glyph& glyph) {
   return glyph.lines ? DecLineGlyph(glyph.bytes[0]) : DecodeUtf8(glyph.text());
 }
 
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
 // Where xterm.js and its script are; empty when this machine cannot run them.
 std::string MissingXtermJs() {
   const std::string node = KESMIR_NODE;
@@ -140,11 +152,12 @@ std::vector<ShownScreen> RunXtermJs(const std::vector<std::string>& updates, int
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     if (line.rfind("update ", 0) == 0) {
-      std::string word, hidden;
+      std::string word, hidden, reply;
       int index = 0;
       ShownScreen screen;
-      fields >> word >> index >> screen.cursor_column >> screen.cursor_row >> hidden;
+      fields >> word >> index >> screen.cursor_column >> screen.cursor_row >> hidden >> reply;
       if (hidden != "-") screen.cursor_hidden = hidden == "1";
+      if (reply != "-") screen.reply = FromHex(reply);
       screen.cells.reserve(static_cast<std::size_t>(columns * rows));
       screens.push_back(std::move(screen));
       continue;
@@ -346,6 +359,41 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
     EXPECT_EQ(got.bg.mode, 'd') << "column " << column;
     EXPECT_FALSE(got.blink || got.bold || got.inverse) << "column " << column;
   }
+}
+
+// The REP probe, sent as the program sends it, just before the first
+// picture: xterm.js answers with the cursor after the repeated glyph, the
+// key decoder takes that answer as the probe's report and no key, and the
+// picture leaves nothing of the probe on the screen.
+TEST(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversTheProbe) {
+  const std::string missing = MissingXtermJs();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TerminalRecord record;
+  record.facts = kTerminals[0].facts;
+  record.profile = ChooseProfile(record.facts);
+  const std::string probe = RepProbe(record.profile);
+  ASSERT_FALSE(probe.empty());
+  record.rep_after_utf8 = Answer::kAwaited;
+
+  const auto& first = ReferenceSession().updates.front();
+  Renderer renderer(record.profile);
+  std::string out = probe;
+  renderer.Render(first.screen, first.cursor, out);
+  std::string error;
+  const std::vector<ShownScreen> shown = RunXtermJs({out}, kColumns, kRows, "probe", error);
+  ASSERT_EQ(shown.size(), 1u) << error;
+  EXPECT_TRUE(ShowsPicture(shown[0], first.screen, first.cursor, OutputProfile(record.profile)));
+
+  KeyDecoder decoder(record);
+  std::vector<InputEvent> keys;
+  std::vector<TerminalEvent> events;
+  const std::string& reply = shown[0].reply;
+  decoder.Feed(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size(), 0, keys, events);
+  decoder.Tick(1000, keys, events);
+  EXPECT_TRUE(keys.empty()) << "the answer was taken as keys: " << testing::Visible(reply);
+  ASSERT_EQ(events.size(), 1u) << testing::Visible(reply);
+  EXPECT_EQ(events[0].kind, TerminalEvent::Kind::kCursorReport);
+  EXPECT_TRUE(RepProbeWorked(events[0])) << testing::Visible(reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XtermJsTest,
