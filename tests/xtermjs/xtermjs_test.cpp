@@ -216,21 +216,29 @@ std::string CellFault(const ShownCell& got, Look want, const OutputProfile& prof
   return why.str();
 }
 
+// The cell at (column, row) of what xterm.js shows, counted from 1.
+const ShownCell& CellAt(const ShownScreen& shown, int column, int row) {
+  return shown.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+}
+
+// Whether xterm.js shows rows 1..rows of the picture, and the cursor where
+// the console has it (where those rows hold it).
 ::testing::AssertionResult ShowsPicture(const ShownScreen& shown, const Screen& screen,
-                                        const CursorState& cursor, const OutputProfile& profile) {
+                                        const CursorState& cursor, const OutputProfile& profile,
+                                        int rows = kRows) {
   std::ostringstream report;
   int wrong = 0;
-  for (int row = 1; row <= kRows; ++row)
+  for (int row = 1; row <= rows; ++row)
     for (int column = 1; column <= kColumns; ++column) {
-      const ShownCell& got =
-          shown.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-      const std::string fault = CellFault(got, profile.LookOf(screen.at(column, row)), profile);
+      const std::string fault =
+          CellFault(CellAt(shown, column, row), profile.LookOf(screen.at(column, row)), profile);
       if (!fault.empty() && wrong++ < 8)
         report << "  (" << column << "," << row << ") " << fault << "\n";
     }
-  if (shown.cursor_hidden && *shown.cursor_hidden == cursor.visible)
-    report << "  cursor " << (cursor.visible ? "hidden" : "shown") << "\n", ++wrong;
-  if (cursor.visible && (shown.cursor_column != cursor.column || shown.cursor_row != cursor.row))
+  const bool cursor_shows = cursor.visible && cursor.row <= rows;
+  if (shown.cursor_hidden && *shown.cursor_hidden == cursor_shows)
+    report << "  cursor " << (cursor_shows ? "hidden" : "shown") << "\n", ++wrong;
+  if (cursor_shows && (shown.cursor_column != cursor.column || shown.cursor_row != cursor.row))
     report << "  cursor at (" << shown.cursor_column << "," << shown.cursor_row << ") for ("
            << cursor.column << "," << cursor.row << ")\n",
         ++wrong;
@@ -286,12 +294,19 @@ struct RepAfterUtf8 {
 void PrintTo(const RepAfterUtf8& r, std::ostream* out) { *out << r.name; }
 const RepAfterUtf8 kRepAfterUtf8[] = {{"RepAfterUtf8Off", false}, {"RepAfterUtf8On", true}};
 
+// The terminal's size: 80x25 shows the picture whole, 80x24 its rows 1-24.
+struct Size {
+  const char* name;
+  int rows;
+};
+void PrintTo(const Size& s, std::ostream* out) { *out << s.name; }
+
 const Session& ReferenceSession() {
   static const Session session = RecordReferenceSession();
   return session;
 }
 
-class XtermJsTest : public ::testing::TestWithParam<std::tuple<Terminal, RepAfterUtf8>> {
+class XtermJsTest : public ::testing::TestWithParam<std::tuple<Terminal, RepAfterUtf8, Size>> {
  protected:
   void SetUp() override {
     const std::string missing = MissingXtermJs();
@@ -304,14 +319,15 @@ class XtermJsTest : public ::testing::TestWithParam<std::tuple<Terminal, RepAfte
 // the help animation), then the bytes that hand the terminal back and what
 // a shell writes next.
 TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
-  const auto& [terminal, rep] = GetParam();
+  const auto& [terminal, rep, size] = GetParam();
   const TerminalProfile chosen = ChooseProfile(terminal.facts);
   ASSERT_EQ(chosen.colors, terminal.colours);
   ASSERT_EQ(chosen.glyphs, terminal.glyphs);
   ASSERT_EQ(chosen.sync, terminal.sync);
   const OutputProfile profile(chosen);
-  Renderer renderer(chosen);
+  Renderer renderer(chosen, kColumns, size.rows);
   renderer.UseRepAfterUtf8(rep.on);
+  const int rows = renderer.visible_rows();
 
   const Session& session = ReferenceSession();
   ASSERT_GT(session.updates.size(), 40u);
@@ -325,34 +341,37 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
 
   std::string error;
   const std::vector<ShownScreen> shown =
-      RunXtermJs(updates, kColumns, kRows, std::string(terminal.name) + "_" + rep.name, error);
+      RunXtermJs(updates, kColumns, size.rows,
+                 std::string(terminal.name) + "_" + rep.name + "_" + size.name, error);
   ASSERT_EQ(shown.size(), updates.size()) << error;
   for (std::size_t i = 0; i < session.updates.size(); ++i) {
     const auto& update = session.updates[i];
-    ASSERT_TRUE(ShowsPicture(shown[i], update.screen, update.cursor, profile))
+    ASSERT_TRUE(ShowsPicture(shown[i], update.screen, update.cursor, profile, rows))
         << "update " << i << " at " << update.time_ms << " ms";
   }
 
-  // Handed back: rows 1-24 keep the last picture, the shell writes from
-  // column 1 of row 25 in the terminal's own colours, the rest of that row
-  // blank in them too.
+  // Handed back: the shell writes from column 1 of the last row in the
+  // terminal's own colours, the rest of that row blank in them too; above
+  // it rows 1-24 of the last picture stay, moved up a row to make room
+  // where the terminal has only 24.
   const ShownScreen& after = shown.back();
   const Screen& last = session.updates.back().screen;
+  const int shell_row = size.rows;
+  const int moved_up = kRows - size.rows;
   EXPECT_EQ(after.cursor_column, 3);
-  EXPECT_EQ(after.cursor_row, kRows);
+  EXPECT_EQ(after.cursor_row, shell_row);
   if (after.cursor_hidden) {
     EXPECT_FALSE(*after.cursor_hidden);
   }
-  for (int row = 1; row < kRows; ++row)
+  for (int row = 1; row < shell_row; ++row)
     for (int column = 1; column <= kColumns; ++column) {
-      const ShownCell& got =
-          after.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-      ASSERT_EQ(CellFault(got, profile.LookOf(last.at(column, row)), profile), "")
+      ASSERT_EQ(CellFault(CellAt(after, column, row),
+                          profile.LookOf(last.at(column, row + moved_up)), profile),
+                "")
           << "(" << column << "," << row << ") after leaving";
     }
   for (int column = 1; column <= kColumns; ++column) {
-    const ShownCell& got =
-        after.cells[static_cast<std::size_t>((kRows - 1) * kColumns + column - 1)];
+    const ShownCell& got = CellAt(after, column, shell_row);
     const char32_t want = column == 1 ? U'$' : U' ';
     EXPECT_EQ(got.glyph == 0 ? U' ' : got.glyph, want) << "column " << column;
     EXPECT_EQ(got.fg.mode, 'd') << "column " << column;
@@ -396,13 +415,23 @@ TEST(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversTheProbe
   EXPECT_TRUE(RepProbeWorked(events[0])) << testing::Visible(reply);
 }
 
+std::string CaseName(const ::testing::TestParamInfo<XtermJsTest::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+         std::get<2>(info.param).name;
+}
+
+// Every terminal with REP after UTF-8 off and on, at 80x25; and at 80x24,
+// where the picture's last row is not shown, with REP after UTF-8 on.
 INSTANTIATE_TEST_SUITE_P(Terminals, XtermJsTest,
                          ::testing::Combine(::testing::ValuesIn(kTerminals),
-                                            ::testing::ValuesIn(kRepAfterUtf8)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+                                            ::testing::ValuesIn(kRepAfterUtf8),
+                                            ::testing::Values(Size{"Rows25", kRows})),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(TopRows, XtermJsTest,
+                         ::testing::Combine(::testing::ValuesIn(kTerminals),
+                                            ::testing::Values(kRepAfterUtf8[1]),
+                                            ::testing::Values(Size{"Rows24", kRows - 1})),
+                         CaseName);
 
 }  // namespace
 }  // namespace kesmir
