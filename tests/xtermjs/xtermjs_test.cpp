@@ -1,10 +1,12 @@
 // The renderer's bytes for a whole session of pictures, fed to xterm.js (headless) and read back
 // cell by cell.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -124,13 +126,16 @@ std::string MissingXtermJs() {
 std::vector<ShownScreen> RunXtermJs(const std::vector<std::string>& updates, int columns, int rows,
                                     const std::string& name, std::string& error) {
   const fs::path input = fs::path(::testing::TempDir()) / ("xtermjs_" + name + ".bin");
+  // Its complaints go apart from the cells, so that a warning of node's
+  // cannot pass for one.
+  const fs::path errors = fs::path(::testing::TempDir()) / ("xtermjs_" + name + ".err");
   {
     std::ofstream file(input, std::ios::binary);
     for (const std::string& update : updates) file << update.size() << '\n' << update;
   }
   const std::string command = std::string("'") + KESMIR_NODE + "' '" + KESMIR_XTERMJS_DIR +
                               "/cells.mjs' '" + input.string() + "' " + std::to_string(columns) +
-                              " " + std::to_string(rows) + " 2>&1";
+                              " " + std::to_string(rows) + " 2>'" + errors.string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) {
     error = "could not start node";
@@ -141,9 +146,14 @@ std::vector<ShownScreen> RunXtermJs(const std::vector<std::string>& updates, int
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
     text.append(buffer, n);
   const int status = pclose(pipe.release());
+  std::ifstream complaints(errors);
+  const std::string complained(std::istreambuf_iterator<char>(complaints), {});
   fs::remove(input);
+  fs::remove(errors);
   if (status != 0) {
-    error = "cells.mjs failed: " + text.substr(0, 400);
+    const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    error = "cells.mjs failed (exit status " + std::to_string(exit_status) +
+            "): " + complained.substr(0, 400);
     return {};
   }
 
