@@ -281,6 +281,16 @@ TerminalFacts TrueColourSync() {
   return facts;
 }
 
+// The Linux console: eight colours, the bright foregrounds by bold, erase
+// in the background, no REP.
+TerminalFacts LinuxConsole() {
+  TerminalFacts facts = Xterm("linux", 8);
+  facts.terminfo_rep = false;
+  facts.terminfo_u8 = true;
+  facts.terminfo_names = "linux|Linux console";
+  return facts;
+}
+
 struct Terminal {
   const char* name;
   TerminalFacts facts;
@@ -295,6 +305,7 @@ const Terminal kTerminals[] = {
     {"TrueColourSync", TrueColourSync(), ColorMode::kTrueColor, GlyphMode::kUnicode, true},
     {"SixteenColours", Xterm("xterm-16color", 16), ColorMode::k16, GlyphMode::kUnicode},
     {"DecLineSet", Xterm("xterm-256color", 256, false), ColorMode::k256, GlyphMode::kDecGraphics},
+    {"LinuxConsole", LinuxConsole(), ColorMode::k8, GlyphMode::kUnicode},
 };
 
 struct RepAfterUtf8 {
