@@ -1,5 +1,4 @@
-// The renderer's bytes for a whole session of pictures, fed to xterm.js (headless) and read back
-// cell by cell.
+// Every picture of a session, rendered and read back cell by cell from a headless xterm.js.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "bench/session.h"
-#include "cp437.h"
 #include "key_decoder.h"
 #include "output_profile.h"
 #include "renderer.h"
@@ -327,13 +325,72 @@ const Session& ReferenceSession() {
   return session;
 }
 
-class XtermJsTest : public ::testing::TestWithParam<std::tuple<Terminal, RepAfterUtf8, Size>> {
+// The bytes of every update of a session, then those that hand the
+// terminal back and a shell's prompt after them.
+std::vector<std::string> SessionBytes(Renderer& renderer, const Session& session) {
+  std::vector<std::string> updates;
+  for (const auto& update : session.updates) {
+    std::string out;
+    renderer.Render(update.screen, update.cursor, out);
+    updates.push_back(std::move(out));
+  }
+  updates.push_back(renderer.LeaveSequence() + "$ ");
+  return updates;
+}
+
+// Handed back after the prompt "$ ": the shell writes from column 1 of the
+// last row in the terminal's own colours, the rest of that row blank in
+// them too; above it rows 1-24 of the last picture stay, moved up a row to
+// make room where the terminal has only 24.
+::testing::AssertionResult HandsBack(const ShownScreen& after, const Screen& last,
+                                     const OutputProfile& profile, int terminal_rows) {
+  std::ostringstream report;
+  const int moved_up = kRows - terminal_rows;
+  if (after.cursor_column != 3 || after.cursor_row != terminal_rows)
+    report << "  the prompt ends at (" << after.cursor_column << "," << after.cursor_row << ")\n";
+  if (after.cursor_hidden.value_or(false)) report << "  the cursor is hidden\n";
+  for (int row = 1; row < terminal_rows; ++row)
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::string fault = CellFault(CellAt(after, column, row),
+                                          profile.LookOf(last.at(column, row + moved_up)), profile);
+      if (!fault.empty()) report << "  (" << column << "," << row << ") " << fault << "\n";
+    }
+  for (int column = 1; column <= kColumns; ++column) {
+    const ShownCell& got = CellAt(after, column, terminal_rows);
+    const char32_t want = column == 1 ? U'$' : U' ';
+    if ((got.glyph == 0 ? U' ' : got.glyph) != want || got.fg.mode != 'd' || got.bg.mode != 'd' ||
+        got.blink || got.bold || got.inverse)
+      report << "  the shell's row at column " << column << " is not the prompt or a plain blank\n";
+  }
+  if (report.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after leaving:\n" << report.str().substr(0, 2000);
+}
+
+// What the key decoder makes of the terminal's answer: its events, and any
+// keys (there should be none).
+std::vector<TerminalEvent> Decode(const TerminalRecord& record, const std::string& answer,
+                                  std::vector<InputEvent>& keys) {
+  KeyDecoder decoder(record);
+  std::vector<TerminalEvent> events;
+  decoder.Feed(reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size(), 0, keys,
+               events);
+  decoder.Tick(1000, keys, events);
+  return events;
+}
+
+// Skipped, saying why, where xterm.js cannot run.
+class NeedsXtermJs : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = MissingXtermJs();
     if (!missing.empty()) GTEST_SKIP() << missing;
   }
 };
+
+class XtermJsTest : public NeedsXtermJs,
+                    public ::testing::WithParamInterface<std::tuple<Terminal, RepAfterUtf8, Size>> {
+};
+using XtermJsProbeTest = NeedsXtermJs;
 
 // Every update of the reference session (the menu and its highlight, each
 // command's screen scrolled by its echo, the about screen, every frame of
@@ -342,9 +399,9 @@ class XtermJsTest : public ::testing::TestWithParam<std::tuple<Terminal, RepAfte
 TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
   const auto& [terminal, rep, size] = GetParam();
   const TerminalProfile chosen = ChooseProfile(terminal.facts);
-  ASSERT_EQ(chosen.colors, terminal.colours);
-  ASSERT_EQ(chosen.glyphs, terminal.glyphs);
-  ASSERT_EQ(chosen.sync, terminal.sync);
+  ASSERT_EQ(std::tuple(chosen.colors, chosen.glyphs, chosen.sync),
+            std::tuple(terminal.colours, terminal.glyphs, terminal.sync))
+      << "the program judged the terminal otherwise";
   const OutputProfile profile(chosen);
   Renderer renderer(chosen, kColumns, size.rows);
   renderer.UseRepAfterUtf8(rep.on);
@@ -352,13 +409,7 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
 
   const Session& session = ReferenceSession();
   ASSERT_GT(session.updates.size(), 40u);
-  std::vector<std::string> updates;
-  for (const auto& update : session.updates) {
-    std::string out;
-    renderer.Render(update.screen, update.cursor, out);
-    updates.push_back(std::move(out));
-  }
-  updates.push_back(renderer.LeaveSequence() + "$ ");
+  const std::vector<std::string> updates = SessionBytes(renderer, session);
 
   std::string error;
   const std::vector<ShownScreen> shown =
@@ -371,43 +422,14 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
         << "update " << i << " at " << update.time_ms << " ms";
   }
 
-  // Handed back: the shell writes from column 1 of the last row in the
-  // terminal's own colours, the rest of that row blank in them too; above
-  // it rows 1-24 of the last picture stay, moved up a row to make room
-  // where the terminal has only 24.
-  const ShownScreen& after = shown.back();
-  const Screen& last = session.updates.back().screen;
-  const int shell_row = size.rows;
-  const int moved_up = kRows - size.rows;
-  EXPECT_EQ(after.cursor_column, 3);
-  EXPECT_EQ(after.cursor_row, shell_row);
-  if (after.cursor_hidden) {
-    EXPECT_FALSE(*after.cursor_hidden);
-  }
-  for (int row = 1; row < shell_row; ++row)
-    for (int column = 1; column <= kColumns; ++column) {
-      ASSERT_EQ(CellFault(CellAt(after, column, row),
-                          profile.LookOf(last.at(column, row + moved_up)), profile),
-                "")
-          << "(" << column << "," << row << ") after leaving";
-    }
-  for (int column = 1; column <= kColumns; ++column) {
-    const ShownCell& got = CellAt(after, column, shell_row);
-    const char32_t want = column == 1 ? U'$' : U' ';
-    EXPECT_EQ(got.glyph == 0 ? U' ' : got.glyph, want) << "column " << column;
-    EXPECT_EQ(got.fg.mode, 'd') << "column " << column;
-    EXPECT_EQ(got.bg.mode, 'd') << "column " << column;
-    EXPECT_FALSE(got.blink || got.bold || got.inverse) << "column " << column;
-  }
+  EXPECT_TRUE(HandsBack(shown.back(), session.updates.back().screen, profile, size.rows));
 }
 
 // The REP probe, sent as the program sends it, just before the first
 // picture: xterm.js answers with the cursor after the repeated glyph, the
 // key decoder takes that answer as the probe's report and no key, and the
 // picture leaves nothing of the probe on the screen.
-TEST(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversTheProbe) {
-  const std::string missing = MissingXtermJs();
-  if (!missing.empty()) GTEST_SKIP() << missing;
+TEST_F(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversTheProbe) {
   TerminalRecord record;
   record.facts = kTerminals[0].facts;
   record.profile = ChooseProfile(record.facts);
@@ -424,12 +446,9 @@ TEST(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversTheProbe
   ASSERT_EQ(shown.size(), 1u) << error;
   EXPECT_TRUE(ShowsPicture(shown[0], first.screen, first.cursor, OutputProfile(record.profile)));
 
-  KeyDecoder decoder(record);
-  std::vector<InputEvent> keys;
-  std::vector<TerminalEvent> events;
   const std::string& reply = shown[0].reply;
-  decoder.Feed(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size(), 0, keys, events);
-  decoder.Tick(1000, keys, events);
+  std::vector<InputEvent> keys;
+  const std::vector<TerminalEvent> events = Decode(record, reply, keys);
   EXPECT_TRUE(keys.empty()) << "the answer was taken as keys: " << testing::Visible(reply);
   ASSERT_EQ(events.size(), 1u) << testing::Visible(reply);
   EXPECT_EQ(events[0].kind, TerminalEvent::Kind::kCursorReport);
