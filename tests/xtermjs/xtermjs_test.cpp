@@ -110,7 +110,8 @@ std::string FromHex(std::string_view hex) {
 // Where xterm.js and its script are; empty when this machine cannot run them.
 std::string MissingXtermJs() {
   const std::string node = KESMIR_NODE;
-  if (node.empty()) return "node not found: install nodejs and npm (bash tools/setup-packages.sh)";
+  if (node.empty() || !fs::exists(node))
+    return "node not found: install nodejs and npm (bash tools/setup-packages.sh)";
   const fs::path module =
       fs::path(KESMIR_XTERMJS_DIR) / "node_modules" / "@xterm" / "headless" / "package.json";
   if (!fs::exists(module))
