@@ -2,7 +2,9 @@
 # The Debian packages that building, testing, packaging and CI need, named
 # here once. Installs whichever are missing when it can (as root, or with
 # sudo that asks no password); otherwise stops with the exact apt-get line.
-# `make test` and .ci/run run it first.
+# `make test` and .ci/run run it first. Then it installs xterm.js for the
+# picture tests into tests/xtermjs/node_modules (npm ci, from the pinned
+# package-lock.json) when node and npm are there and it is not yet.
 #
 #   bash tools/setup-packages.sh
 #
@@ -21,6 +23,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty screen fonts-dejavu-core
   # fuzzing, sanitizers and valgrind
   clang libclang-rt-14-dev valgrind
+  # the picture tests in xterm.js (tests/xtermjs): node runs it, npm installs it
+  nodejs npm
   # house style: the linter and the formatter
   clang-tidy clang-format
   # make package: dpkg-shlibdeps gives the package's Depends
@@ -31,16 +35,46 @@ packages=(
 # shellcheck disable=SC2206  # the extra names are split on blanks on purpose
 packages+=(${KESMIR_PACKAGES_EXTRA:-})
 
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# xterm.js for the picture tests, exactly as package-lock.json pins it. A
+# failure here stops nothing: those tests are then skipped and say why.
+xtermjs_module() {
+  local dir=$repo/tests/xtermjs
+  if [ -f "$dir/node_modules/@xterm/headless/package.json" ]; then return 0; fi
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    echo "setup-packages: node or npm not found; the xterm.js picture tests will be skipped"
+    return 0
+  fi
+  if [ "${KESMIR_PACKAGES_NO_INSTALL:-}" = 1 ]; then
+    echo "setup-packages: xterm.js is not installed; for the picture tests in it, run:"
+    echo "  npm ci --prefix tests/xtermjs"
+    return 0
+  fi
+  echo "setup-packages: installing xterm.js for the picture tests: npm ci --prefix tests/xtermjs"
+  if ! npm ci --prefix "$dir" --ignore-scripts --no-audit --no-fund --loglevel=error; then
+    echo "setup-packages: npm ci failed (see above); the xterm.js picture tests will be skipped"
+  fi
+}
+
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup-packages: not a Debian system (no dpkg-query); install the equivalents of:" >&2
   echo "  ${packages[*]}" >&2
   echo "setup-packages: going on; the tests that need a missing one are reported as skipped" >&2
+  xtermjs_module
   exit 0
 fi
 
+# The names the installed packages provide besides their own: NodeSource's
+# nodejs, for one, brings npm with it and conflicts with Debian's npm, which
+# apt-get would otherwise install in its place.
+provided=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+  sed -n 's/^ii *|//p' | sed 's/ *([^)]*)//g; s/, */ /g' | tr '\n' ' ' || true) "
+
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$'; then
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$' &&
+    [[ $provided != *" $package "* ]]; then
     missing+=("$package")
   fi
 done
@@ -64,6 +98,7 @@ latin1_locale() {
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup-packages: all ${#packages[@]} Debian packages are installed"
   latin1_locale
+  xtermjs_module
   exit 0
 fi
 
@@ -98,3 +133,4 @@ fi
 if [ -n "${KESMIR_RECONFIGURE_STAMP:-}" ]; then rm -f "$KESMIR_RECONFIGURE_STAMP"; fi
 echo "setup-packages: installed ${missing[*]}"
 latin1_locale
+xtermjs_module
