@@ -45,7 +45,7 @@ const TerminalRecord& Terminal(int which) {
     std::array<TerminalRecord, 4> r;
     r[1].facts.term = "xterm-kitty";
     r[1].keyboard_protocol = Answer::kYes;
-    r[1].cursor_reports_awaited = 1;
+    r[1].rep_after_utf8 = Answer::kAwaited;
     r[2].facts.term = "st-256color";
     r[2].facts.terminfo_keys = {{"kdch1", "\x1b[3~"},
                                 {"kich1", "\x1b[2~"},

@@ -24,16 +24,13 @@ struct TerminalRecord {
   Answer keyboard_protocol = Answer::kNotAsked;
   int keyboard_flags = 0;
   // The REP probe sent with the first picture: the cursor report showed
-  // that REP repeated a UTF-8 glyph.
+  // that REP repeated a UTF-8 glyph. The probe's is the only cursor report
+  // the program asks for: while it is awaited, CSI r ; c R is that report
+  // even where it could be F3 with a modifier.
   Answer rep_after_utf8 = Answer::kNotAsked;
   // The primary device attributes came back: every query before them has
   // had its answer.
   bool attributes_answered = false;
-  // Cursor position reports asked for (CSI 6n) and not yet come back:
-  // whoever asks adds one, whoever takes the report subtracts it. While one
-  // is awaited, CSI r ; c R is the report even where it could be F3 with a
-  // modifier.
-  int cursor_reports_awaited = 0;
   // metaSendsEscape (mode 1036) as the terminal had it before the program
   // set it, from the mode report asked for with it: 1 set, 2 reset, 0 not
   // known. The way out clears it again only when it was known to be reset.

@@ -25,8 +25,7 @@ KeyTable::Context KeyDecoder::Context() const {
   context.controls = controls_;
   if (record_ != nullptr) {
     context.protocol = record_->keyboard_protocol == Answer::kYes;
-    context.report_awaited =
-        record_->cursor_reports_awaited > 0 || record_->rep_after_utf8 == Answer::kAwaited;
+    context.report_awaited = record_->rep_after_utf8 == Answer::kAwaited;
   }
   return context;
 }

@@ -48,9 +48,9 @@ class KeyDecoder {
   // Builds the key table from record.facts (terminfo keys, st's keys, the
   // locale's character set) and keeps the record to read what the terminal
   // answered later: CSI u keys count once record.keyboard_protocol is kYes,
-  // and CSI r ; c R is a position report while record.cursor_reports_awaited
-  // is above 0 (or the REP probe's report is awaited). The record must
-  // outlive the decoder; call again if the facts change.
+  // and CSI r ; c R is a position report while the REP probe's report is
+  // awaited (record.rep_after_utf8). The record must outlive the decoder;
+  // call again if the facts change.
   void Attach(const TerminalRecord& record);
 
   // Decodes bytes read at now_ms (a monotonic clock), appending every key

@@ -33,7 +33,7 @@ class RepliesTest : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(RepliesTest, AreEventsAndTheNextKeyComesThrough) {
   const ReplyCase& c = GetParam();
   TerminalRecord record;
-  record.cursor_reports_awaited = c.report_awaited ? 1 : 0;
+  record.rep_after_utf8 = c.report_awaited ? Answer::kAwaited : Answer::kNotAsked;
   record.keyboard_protocol = c.protocol ? Answer::kYes : Answer::kAwaited;
   const auto make = [&record] { return KeyDecoder(record); };
   ExpectEverySplit(make, c.bytes, c.expected);
@@ -109,7 +109,7 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
   };
   for (const Timed& c : table) {
     TerminalRecord record;
-    record.cursor_reports_awaited = c.report_awaited ? 1 : 0;
+    record.rep_after_utf8 = c.report_awaited ? Answer::kAwaited : Answer::kNotAsked;
     KeyDecoder d(record);
     std::vector<InputEvent> keys;
     std::vector<TerminalEvent> events;
@@ -137,11 +137,11 @@ TEST(RepliesTiming, TheRecordDecidesAtEachRead) {
   feed("\x1b[27u");
   record.keyboard_protocol = Answer::kYes;
   feed("\x1b[27u");
-  record.cursor_reports_awaited = 1;
-  feed("\x1b[1;2R");
-  record.cursor_reports_awaited = 0;
-  feed("\x1b[1;2R");
   record.rep_after_utf8 = Answer::kAwaited;  // the REP probe's report
+  feed("\x1b[1;2R");
+  record.rep_after_utf8 = Answer::kNo;
+  feed("\x1b[1;2R");
+  record.rep_after_utf8 = Answer::kAwaited;
   feed("\x1b[1;3R");
   EXPECT_EQ(testing::Describe(keys, events), "C27 E86 CPR1;2 CPR1;3");
 }
