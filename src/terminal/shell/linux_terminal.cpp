@@ -111,8 +111,7 @@ void LinuxTerminal::UpdateLeaveBytes() { hand_back::SetLeave(LeaveBytes(true)); 
 void LinuxTerminal::Restore() {
   BlockedSignals blocked;
   if (!hand_back::Armed()) return;
-  const Writer::Outcome last = writer_.Send(Writer::Watch{}, Clock::now() + kLastPictureDeadline);
-  const bool drop = last.result != Writer::Outcome::Result::kSent;
+  const bool drop = !SendLastPicture();
   writer_.Drop();
   TtyFailure failure;
   hand_back::HandBack(LeaveBytes(drop), drop, failure);
@@ -149,6 +148,12 @@ void LinuxTerminal::Redraw() {
   picture_sent_ = true;
   writer_.Append(modes_.Queries());
   Flush();
+}
+
+bool LinuxTerminal::SendLastPicture() {
+  if (writer_.idle()) return true;
+  const Writer::Outcome last = writer_.Send(Writer::Watch{}, Clock::now() + kLastPictureDeadline);
+  return last.result == Writer::Outcome::Result::kSent;
 }
 
 bool LinuxTerminal::Flush() {
@@ -413,11 +418,7 @@ void LinuxTerminal::End(int status) { Finish(Ending{status, 0, false, nullptr});
 
 void LinuxTerminal::Finish(Ending ending) {
   BlockedSignals blocked;  // for good: nothing cuts into the end
-  if (!ending.drop_backlog && !writer_.idle()) {
-    // The last picture, with a little time for a slow terminal.
-    const Writer::Outcome last = writer_.Send(Writer::Watch{}, Clock::now() + kLastPictureDeadline);
-    ending.drop_backlog = last.result != Writer::Outcome::Result::kSent;
-  }
+  if (!ending.drop_backlog) ending.drop_backlog = !SendLastPicture();
   writer_.Drop();
   hand_back::End(ending, LeaveBytes(ending.drop_backlog));
 }

@@ -99,6 +99,9 @@ class LinuxTerminal : public Backend {
   // Sends what the writer holds; false when it gave up because something
   // that must not wait for the terminal (Ctrl-Break, a stop) is pending.
   bool Flush();
+  // What is still unsent, the last picture, with a little time for a slow
+  // terminal; whether it all went.
+  bool SendLastPicture();
   bool MustNotWait() const { return break_pending_ || stop_pending_ || winding_up_; }
   // Waits for input, a signal or the deadline (none: no limit), whichever
   // comes first, and takes in what came.
