@@ -118,12 +118,11 @@ void LinuxTerminal::Restore() {
 }
 
 void LinuxTerminal::UpdateSize() {
+  // A tty that does not say gives 0 x 0, which the renderer takes as the
+  // picture's own size.
   winsize size{};
-  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    renderer_.Resize(size.ws_col, size.ws_row);
-  } else {
-    renderer_.Resize(kColumns, kRows);  // a tty that does not say: the picture's own size
-  }
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0) size = winsize{};
+  renderer_.Resize(size.ws_col, size.ws_row);
   UpdateLeaveBytes();
 }
 
