@@ -40,6 +40,9 @@ std::vector<std::string> Wrap(const std::vector<std::string>& words, int columns
   return lines;
 }
 
+// The notice's first row: its lines centred in the rows there are.
+int NoticeTop(int rows, int count) { return std::max(1, (rows - count) / 2 + 1); }
+
 }  // namespace
 
 Layout LayoutFor(int columns, int rows) {
@@ -99,7 +102,7 @@ void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int r
   Repaint(canvas, profile, out);
   const std::vector<std::string> lines = NoticeLines(columns, rows);
   const int count = static_cast<int>(lines.size());
-  const int top = std::max(1, (rows - count) / 2 + 1);
+  const int top = NoticeTop(rows, count);
   for (int i = 0; i < count; ++i) {
     const int width = static_cast<int>(lines[i].size());
     const int column = std::max(1, (columns - width) / 2 + 1);
@@ -130,7 +133,7 @@ std::string LeaveBytes(const OutputProfile& profile, Layout layout, int columns,
     row = std::min(rows, kRows + 1);
   } else if (layout == Layout::kNotice) {
     const int count = static_cast<int>(NoticeLines(columns, rows).size());
-    row = std::max(1, (rows - count) / 2 + 1) + count;
+    row = NoticeTop(rows, count) + count;
   }
   out += "\x1b[";
   AppendNumber(out, std::clamp(row, 1, std::max(rows, 1)));
