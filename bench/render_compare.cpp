@@ -42,6 +42,7 @@
 #include <ncursesw/curses.h>
 
 #include "cp437.h"
+#include "line_set_scanner.h"
 #include "session.h"
 #include "terminal_model.h"
 
@@ -376,7 +377,7 @@ Figures Measure(const Session& session, int runs,
   for (int run = 0; run < runs; ++run) {
     std::unique_ptr<Side> side = make();
     TerminalModel model;
-    LineSetStray stray;
+    testing::LineSetScanner stray;
     Clock::duration total{};
     for (const SessionUpdate& update : session.updates) {
       total += side->Update(update);
@@ -390,7 +391,7 @@ Figures Measure(const Session& session, int runs,
         }
         model.Feed(bytes);
         stray.Feed(bytes);
-        figures.stray = stray.count();
+        figures.stray = stray.offsets().size();
         std::string why;
         if (model.Shows(update.screen, &why)) {
           ++figures.verified;

@@ -16,46 +16,6 @@
 
 namespace kesmir::bench {
 
-// Counts the glyph bytes sent while the DEC line-drawing set is in force
-// that the set does not map (outside 0x5F-0x7E): some terminals (mlterm)
-// show a box for each. Controls and escape sequences are not glyphs.
-class LineSetStray {
- public:
-  void Feed(std::string_view bytes) {
-    for (char ch : bytes) Step(static_cast<unsigned char>(ch));
-  }
-  std::size_t count() const { return count_; }
-
- private:
-  void Step(unsigned char byte) {
-    if (state_ == 1) {  // after ESC
-      state_ = byte == '[' ? 2 : byte == '(' ? 3 : byte == ')' ? 4 : 0;
-      return;
-    }
-    if (state_ == 2) {  // a CSI sequence, to its final byte
-      if (byte >= 0x40 && byte <= 0x7E) state_ = 0;
-      return;
-    }
-    if (state_ == 3 || state_ == 4) {  // a set designated as G0 or G1
-      (state_ == 3 ? g0_lines_ : g1_lines_) = byte == '0';
-      state_ = 0;
-      return;
-    }
-    if (byte == 0x1B) {
-      state_ = 1;
-    } else if (byte == 0x0E || byte == 0x0F) {
-      shifted_ = byte == 0x0E;
-    } else if (byte >= 0x20 && byte != 0x7F && (shifted_ ? g1_lines_ : g0_lines_) &&
-               (byte < 0x5F || byte > 0x7E)) {
-      ++count_;
-    }
-  }
-
-  int state_ = 0;
-  bool g0_lines_ = false, g1_lines_ = false, shifted_ = false;
-  std::size_t count_ = 0;
-};
-
 class TerminalModel {
  public:
   TerminalModel() : vt_(vterm_new(kRows, kColumns)) {

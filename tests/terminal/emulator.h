@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cp437.h"
+#include "line_set_scanner.h"
 #include "screen.h"
 #include "terminal_profile.h"
 #include "visible.h"
@@ -110,63 +111,6 @@ class Emulator {
   int columns_, rows_;
   bool cursor_visible_ = true;
   int bells_ = 0;
-};
-
-// Follows the character sets through a byte stream and counts the glyph
-// bytes sent while the DEC line-drawing set is in force that it does not
-// map (outside 0x5F-0x7E): some terminals (mlterm) show a box for each.
-// Controls and escape sequences are not glyphs and do not count.
-class LineSetScanner {
- public:
-  void Feed(std::string_view bytes) {
-    for (char ch : bytes) Step(static_cast<unsigned char>(ch));
-  }
-  int stray() const { return stray_; }
-  // Where the first stray byte was, counted over everything fed.
-  std::size_t first_stray() const { return first_stray_; }
-
- private:
-  enum class State { kText, kEscape, kCsi, kDesignate };
-
-  bool LinesInForce() const { return shifted_ ? g1_lines_ : g0_lines_; }
-
-  void Step(unsigned char byte) {
-    ++offset_;
-    switch (state_) {
-      case State::kEscape:
-        if (byte == '[') {
-          state_ = State::kCsi;
-        } else if (byte == '(' || byte == ')') {
-          designating_g1_ = byte == ')';
-          state_ = State::kDesignate;
-        } else {
-          state_ = State::kText;
-        }
-        return;
-      case State::kCsi:
-        if (byte >= 0x40 && byte <= 0x7E) state_ = State::kText;
-        return;
-      case State::kDesignate:
-        (designating_g1_ ? g1_lines_ : g0_lines_) = byte == '0';
-        state_ = State::kText;
-        return;
-      case State::kText:
-        break;
-    }
-    if (byte == 0x1B) {
-      state_ = State::kEscape;
-    } else if (byte == 0x0E || byte == 0x0F) {
-      shifted_ = byte == 0x0E;
-    } else if (byte >= 0x20 && byte != 0x7F && LinesInForce() && (byte < 0x5F || byte > 0x7E)) {
-      if (stray_++ == 0) first_stray_ = offset_ - 1;
-    }
-  }
-
-  State state_ = State::kText;
-  bool designating_g1_ = false;
-  bool g0_lines_ = false, g1_lines_ = false, shifted_ = false;
-  int stray_ = 0;
-  std::size_t offset_ = 0, first_stray_ = 0;
 };
 
 // The PC text palette, as the hardware shows it.

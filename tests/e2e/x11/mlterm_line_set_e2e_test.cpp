@@ -11,50 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "line_set_scanner.h"
 #include "x11_harness.h"
 
 namespace kesmir::e2e::x11 {
 namespace {
-
-// Bytes sent under the line set that it does not map, as offsets into the output.
-struct LineSetFaults {
-  std::vector<std::size_t> offsets;
-  std::size_t ascii = 0;  // of them, ASCII text bytes (0x20-0x5e, 0x7f)
-  std::size_t high = 0;   // bytes of UTF-8 characters; the rest start controls and sequences
-};
-
-LineSetFaults FindLineSetFaults(const std::string& out) {
-  char g0 = 'B', g1 = 'B';
-  bool shifted = false;  // G1 in GL after SO
-  const auto in_force = [&] { return (shifted ? g1 : g0) == '0'; };
-  LineSetFaults faults;
-  for (std::size_t i = 0; i < out.size();) {
-    const unsigned char c = static_cast<unsigned char>(out[i]);
-    const bool before = in_force();
-    std::size_t length = 1;
-    if (c == 0x1b) {
-      length = EscapeLength(out, i);
-      if (length == 3 && out[i + 1] == '(') g0 = out[i + 2];
-      if (length == 3 && out[i + 1] == ')') g1 = out[i + 2];
-    } else if (c == 0x0e) {
-      shifted = true;
-    } else if (c == 0x0f) {
-      shifted = false;
-    }
-    // Under the line set only its own characters; controls and escape
-    // sequences (c below 0x20) are not drawn through it.
-    if (before && in_force() && c >= 0x20 && !(c >= 0x5f && c <= 0x7e)) {
-      faults.offsets.push_back(i);
-      if (c >= 0x80) {
-        ++faults.high;
-      } else if (c >= 0x20) {
-        ++faults.ascii;
-      }
-    }
-    i += length;
-  }
-  return faults;
-}
 
 std::string Around(const std::string& out, std::size_t at) {
   std::string shown;
@@ -87,10 +48,11 @@ TEST(LineSetScanTest, FindsBytesOutsideTheSetWhileItIsInForce) {
       {"a line feed under SO", "\x1b)0\x0eq\nq\x0f", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const LineSetFaults faults = FindLineSetFaults(c.bytes);
-    EXPECT_EQ(faults.offsets.size(), c.faults) << c.name;
-    EXPECT_EQ(faults.ascii, c.ascii) << c.name;
-    EXPECT_EQ(faults.high, c.high) << c.name;
+    testing::LineSetScanner faults;
+    faults.Feed(c.bytes);
+    EXPECT_EQ(faults.offsets().size(), c.faults) << c.name;
+    EXPECT_EQ(faults.ascii(), c.ascii) << c.name;
+    EXPECT_EQ(faults.high(), c.high) << c.name;
   }
 }
 
@@ -111,14 +73,16 @@ TEST_F(MltermLineSetE2eTest, NoByteOutsideTheSetIsSentUnderItInTheReferenceSessi
   ExpectModesRestored();
 
   const std::string out = Output();
-  const LineSetFaults faults = FindLineSetFaults(out);
+  testing::LineSetScanner faults;
+  faults.Feed(out);
   std::string first;
-  for (std::size_t i = 0; i < faults.offsets.size() && i < 5; ++i)
-    first += "\n  at " + std::to_string(faults.offsets[i]) + ": " + Around(out, faults.offsets[i]);
-  EXPECT_TRUE(faults.offsets.empty())
-      << faults.offsets.size() << " characters outside 0x5f-0x7e under the line set, "
-      << faults.ascii << " of them ASCII text and " << faults.high << " UTF-8, in " << out.size()
-      << " bytes:" << first;
+  for (std::size_t i = 0; i < faults.offsets().size() && i < 5; ++i)
+    first +=
+        "\n  at " + std::to_string(faults.offsets()[i]) + ": " + Around(out, faults.offsets()[i]);
+  EXPECT_TRUE(faults.offsets().empty())
+      << faults.offsets().size() << " characters outside 0x5f-0x7e under the line set, "
+      << faults.ascii() << " of them ASCII text and " << faults.high() << " UTF-8, in "
+      << out.size() << " bytes:" << first;
 }
 
 // The picture itself: in the title bar, row 2 from column 5 to 18 holds only blanks, which
