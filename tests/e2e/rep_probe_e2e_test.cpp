@@ -5,12 +5,11 @@
 // it, are back.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "pty_harness.h"
+#include "rep_bytes.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -28,12 +27,6 @@ constexpr ProbeAnswer kAnswers[] = {
     {"TheRepeatWasDropped", "\x1b[?1;2R\x1b[?62c", false},
     {"OnlyTheAttributes", "\x1b[?62c", false},
 };
-
-int RepsAfterUtf8(const std::string& bytes) {
-  static const std::regex rep_after_utf8("[\\x80-\\xbf]\\x1b\\[[0-9]*b");
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(bytes.begin(), bytes.end(), rep_after_utf8), std::sregex_iterator()));
-}
 
 class RepProbeE2eTest : public ::testing::TestWithParam<ProbeAnswer> {};
 

@@ -3,22 +3,15 @@
 // after it repeat runs of line glyphs with REP instead of sending each glyph again.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
+#include "rep_bytes.h"
 #include "x11_harness.h"
 
 namespace kesmir::e2e::x11 {
 namespace {
 
 class RepAfterUtf8E2eTest : public ProgramInEmulator {};
-
-// REP right after the last byte of a UTF-8 glyph, anywhere after the first picture.
-int RepsAfterUtf8(const std::string& bytes) {
-  static const std::regex rep_after_utf8("[\\x80-\\xbf]\\x1b\\[[0-9]*b");
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(bytes.begin(), bytes.end(), rep_after_utf8), std::sregex_iterator()));
-}
 
 TEST_F(RepAfterUtf8E2eTest, XtermsAnswerTurnsItOnForTheUpdatesAfterTheFirstPicture) {
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator("xterm")));
