@@ -31,6 +31,11 @@ timespec ToTimespec(Writer::Clock::duration left) {
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
+// Why the terminal could not be taken, in one line.
+std::string TtyError(const char* doing, const TtyFailure& failure) {
+  return std::string("cannot ") + doing + ": " + failure.what + ": " + std::strerror(failure.error);
+}
+
 }  // namespace
 
 std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options options) {
@@ -69,8 +74,7 @@ LinuxTerminal::LinuxTerminal(const Options& options, const TerminalRecord& recor
 bool LinuxTerminal::Start(std::string& why_not) {
   TtyFailure failure;
   if (!tty_.Save(in_fd_, out_fd_, failure)) {
-    why_not = std::string("cannot read the terminal's modes: ") + failure.what + ": " +
-              std::strerror(failure.error);
+    why_not = TtyError("read the terminal's modes", failure);
     return false;
   }
   if (!guard_.Install(hand_back::OnEndingSignal, why_not)) return false;
@@ -82,8 +86,7 @@ bool LinuxTerminal::Start(std::string& why_not) {
     const bool taken = tty_.Take(failure);
     hand_back::Arm(tty_);  // a partly taken tty goes back too
     if (!taken) {
-      why_not = std::string("cannot set the terminal's modes: ") + failure.what + ": " +
-                std::strerror(failure.error);
+      why_not = TtyError("set the terminal's modes", failure);
       return false;
     }
   }
