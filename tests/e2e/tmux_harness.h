@@ -324,21 +324,72 @@ class Tmux {
   bool ok_ = false;
 };
 
-// The pid of the child of `parent` named `name`, or 0.
-inline int ChildNamed(int parent, const std::string& name) {
+// The wrapper scripts around the program write its exit status to `status`
+// and `stty -g` before and after it to `before` and `after`, in `dir`.
+inline std::optional<int> WaitForStatusIn(const std::filesystem::path& dir, int timeout_ms) {
+  if (!WaitUntil([&] { return std::filesystem::exists(dir / "status"); }, timeout_ms))
+    return std::nullopt;
+  return std::stoi(ReadFile(dir / "status"));
+}
+
+inline void ExpectModesAsFoundIn(const std::filesystem::path& dir) {
+  const std::string before = ReadFile(dir / "before");
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(ReadFile(dir / "after"), before) << "terminal modes after the program";
+}
+
+// What /proc/PID/stat says of a process: its name, state, parent and CPU
+// time in clock ticks. Nothing for a process that is gone.
+struct ProcStat {
+  std::string name;
+  char state = '?';
+  int ppid = 0;
+  long cpu_ticks = 0;  // user and system time
+};
+
+inline std::optional<ProcStat> ReadProcStat(const std::filesystem::path& proc_dir) {
+  const std::string stat = ReadFile(proc_dir / "stat");
+  const std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size())
+    return std::nullopt;
+  ProcStat out;
+  out.name = stat.substr(open + 1, close - open - 1);
+  // The fields after the name, from the third (the state) on.
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 3) out.state = field[0];
+    if (i == 4) out.ppid = std::stoi(field);
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  out.cpu_ticks = utime + stime;
+  return out;
+}
+
+inline std::optional<ProcStat> ReadProcStat(int pid) {
+  return ReadProcStat(std::filesystem::path("/proc") / std::to_string(pid));
+}
+
+// Calls `each(pid, stat)` for every running process.
+template <typename Each>
+void ForEachProcess(const Each& each) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path() / "stat");
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
+    if (const std::optional<ProcStat> stat = ReadProcStat(entry.path()))
+      each(std::stoi(pid), *stat);
   }
-  return 0;
+}
+
+// The pid of the child of `parent` named `name`, or 0.
+inline int ChildNamed(int parent, const std::string& name) {
+  int found = 0;
+  ForEachProcess([&](int pid, const ProcStat& stat) {
+    if (found == 0 && stat.ppid == parent && stat.name == name) found = pid;
+  });
+  return found;
 }
 
 // True when the process waits for a key with nothing left to read: it is
@@ -351,20 +402,10 @@ inline bool WaitingForKey(int pid) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
-// User and system CPU time of a process, in clock ticks.
+// User and system CPU time of a process, in clock ticks; -1 once it is gone.
 inline long CpuTicks(int pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15; ++i) {
-    rest >> field;
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
+  const std::optional<ProcStat> stat = ReadProcStat(pid);
+  return stat ? stat->cpu_ticks : -1;
 }
 
 // The terminal the program is told it runs on: tmux with 24-bit colour, so
@@ -454,9 +495,7 @@ class ProgramInTmux : public ::testing::Test {
   }
 
   std::optional<int> WaitForStatus(int timeout_ms = 8000) {
-    if (!WaitUntil([&] { return std::filesystem::exists(dir_ / "status"); }, timeout_ms))
-      return std::nullopt;
-    return std::stoi(ReadFile(dir_ / "status"));
+    return WaitForStatusIn(dir_, timeout_ms);
   }
 
   int ProgramPid() {
@@ -464,11 +503,7 @@ class ProgramInTmux : public ::testing::Test {
     return pid_;
   }
 
-  void ExpectModesRestored() {
-    const std::string before = ReadFile(dir_ / "before");
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(ReadFile(dir_ / "after"), before);
-  }
+  void ExpectModesRestored() { ExpectModesAsFoundIn(dir_); }
 
   std::filesystem::path dir_;
   std::unique_ptr<Tmux> tmux_;

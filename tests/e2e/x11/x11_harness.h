@@ -41,18 +41,7 @@ inline bool Installed(const std::string& program) {
 // Parent of each running process, from /proc.
 inline std::map<int, int> ParentsOfAll() {
   std::map<int, int> parents;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadFile(entry.path() / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    parents[std::stoi(pid)] = ppid;
-  }
+  ForEachProcess([&](int pid, const ProcStat& stat) { parents[pid] = stat.ppid; });
   return parents;
 }
 
@@ -68,10 +57,8 @@ inline std::vector<int> Descendants(int root) {
 }
 
 inline std::string ProcessName(int pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return "";
-  return stat.substr(open + 1, close - open - 1);
+  const std::optional<ProcStat> stat = ReadProcStat(pid);
+  return stat ? stat->name : "";
 }
 
 inline int DescendantNamed(int root, const std::string& name) {
@@ -82,10 +69,8 @@ inline int DescendantNamed(int root, const std::string& name) {
 
 // A process that runs (a zombie has ended).
 inline bool Alive(int pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return pid > 0 && close != std::string::npos && close + 2 < stat.size() &&
-         stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+  const std::optional<ProcStat> stat = ReadProcStat(pid);
+  return pid > 0 && stat && stat->state != 'Z' && stat->state != 'X';
 }
 
 // Bytes a process has read and written so far (all its file descriptors; once the program is
@@ -439,8 +424,7 @@ class ProgramInEmulator : public ::testing::Test {
   }
 
   std::optional<int> WaitForStatus(int timeout_ms = 8000) const {
-    if (!WaitUntil([&] { return fs::exists(dir_ / "status"); }, timeout_ms)) return std::nullopt;
-    return std::stoi(ReadFile(dir_ / "status"));
+    return WaitForStatusIn(dir_, timeout_ms);
   }
 
   // Everything the program wrote so far, once `script` has passed it on (an emulator busy
@@ -457,11 +441,7 @@ class ProgramInEmulator : public ::testing::Test {
     return RawOutput();
   }
 
-  void ExpectModesRestored() const {
-    const std::string before = ReadFile(dir_ / "before");
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(ReadFile(dir_ / "after"), before) << "terminal modes after the program";
-  }
+  void ExpectModesRestored() const { ExpectModesAsFoundIn(dir_); }
 
   std::optional<Picture> Shot() const { return Screenshot(display_, window_); }
 
