@@ -31,10 +31,21 @@ struct TerminalRecord {
   // The primary device attributes came back: every query before them has
   // had its answer.
   bool attributes_answered = false;
+  // Whether REP may carry a run into the terminal's last column without
+  // moving on to the next row: the answer to a probe of its own.
+  Answer rep_to_last_column = Answer::kNotAsked;
+  // Synchronized output (mode 2026): the terminal's answer to the mode
+  // report asked for it.
+  Answer synchronized_output = Answer::kNotAsked;
   // metaSendsEscape (mode 1036) as the terminal had it before the program
   // set it, from the mode report asked for with it: 1 set, 2 reset, 0 not
   // known. The way out clears it again only when it was known to be reset.
   int meta_sends_escape_found = 0;
+
+  // What the picture may use, from the answers above: only a yes counts.
+  bool UsesRepAfterUtf8() const { return rep_after_utf8 == Answer::kYes; }
+  bool UsesRepToLastColumn() const { return rep_to_last_column == Answer::kYes; }
+  bool UsesSynchronizedOutput() const { return synchronized_output == Answer::kYes; }
 };
 
 }  // namespace kesmir
