@@ -17,7 +17,7 @@
 #include "key_decoder.h"
 #include "output_profile.h"
 #include "renderer.h"
-#include "rep_probe.h"
+#include "conversation.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
 #include "visible.h"

@@ -1,6 +1,6 @@
 // The REP probe: its bytes in an emulator, how its answer is judged, and
 // in real terminals: xterm repeats a UTF-8 glyph, tmux does not.
-#include "rep_probe.h"
+#include "conversation.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -108,7 +108,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   EXPECT_NE(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << "no write may block";
 
   Drain();
-  terminal_->Restore();
+  terminal_->HandBack();
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_));
@@ -117,7 +117,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[25H\x1b[2K"), std::string::npos) << "row 25 handed back blank";
-  terminal_->Restore();
+  terminal_->HandBack();
   EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
 }
 
