@@ -80,9 +80,9 @@ std::optional<TerminalEvent> AnswerOf(const ControlSequence& s, const TerminalRe
     event.value = s.Param(1, 0);
     return event;
   }
-  // Without its marker a cursor report has the shape of F3 with a
-  // modifier: a report only while one is awaited.
-  if (IsCursorReport(s) && (s.marker == '?' || record.CursorReportAwaited())) {
+  // A report that F3 with a modifier sends too is a report only while one
+  // is awaited.
+  if (IsCursorReport(s) && (!s.key_shaped || record.CursorReportAwaited())) {
     TerminalEvent event = EventOf(TerminalEvent::Kind::kCursorReport);
     event.row = s.Param(0, 1);
     event.column = s.Param(1, 1);
@@ -126,7 +126,8 @@ std::vector<Utterance> Conversation::Opening(int columns) {
   }
   questions += kAskAttributes;
   record_.device_attributes = Answer::kAwaited;
-  out.push_back(Utterance{Utterance::Kind::kQuestions, TerminalMode::kKeypad, questions});
+  const bool draws = record_.CursorReportAwaited();
+  out.push_back(Utterance{Utterance::Kind::kQuestions, TerminalMode::kKeypad, questions, draws});
   return out;
 }
 

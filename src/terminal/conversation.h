@@ -47,6 +47,9 @@ struct Utterance {
   Kind kind = Kind::kMode;
   TerminalMode mode = TerminalMode::kKeypad;  // kMode: which
   std::string bytes;
+  // The bytes write on the screen and move the cursor (the probes): the
+  // hand-back puts the cursor right after them as after a picture.
+  bool draws = false;
 };
 
 // A control sequence the terminal sent, by its parts: CSI, a private
@@ -58,6 +61,9 @@ struct ControlSequence {
   std::uint8_t final_byte = 0;
   int count = 0;  // parameters given
   std::array<int, 4> params{-1, -1, -1, -1};
+  // A key sends these bytes too (CSI 1 ; m R is F3 with a modifier): the
+  // key decoder knows which.
+  bool key_shaped = false;
   int Param(std::size_t i, int fallback) const {
     return i < params.size() && static_cast<int>(i) < count && params[i] >= 0 ? params[i]
                                                                               : fallback;
@@ -65,9 +71,10 @@ struct ControlSequence {
 };
 
 // What the sequence answers, as the record stands: the protocol's flags,
-// the device attributes, a mode report, or a cursor report (one without a
-// marker only while a probe's report is awaited). Nothing when it answers
-// nothing; a sequence with a private marker is never a key all the same.
+// the device attributes, a mode report, or a cursor report (one that a key
+// sends too only while a probe's report is awaited). Nothing when it
+// answers nothing; a sequence with a private marker is never a key all the
+// same.
 std::optional<TerminalEvent> AnswerOf(const ControlSequence& sequence,
                                       const TerminalRecord& record);
 

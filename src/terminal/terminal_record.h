@@ -46,7 +46,10 @@ struct TerminalRecord {
     return rep_after_utf8 == Answer::kAwaited || rep_to_last_column == Answer::kAwaited;
   }
   // Some answer is still to come: an ESC the terminal sends may open it.
-  bool ReplyOutstanding() const { return device_attributes == Answer::kAwaited; }
+  bool ReplyOutstanding() const {
+    return CursorReportAwaited() || keyboard_protocol == Answer::kAwaited ||
+           synchronized_output == Answer::kAwaited || device_attributes == Answer::kAwaited;
+  }
 
   // What the picture may use, from the answers above: only a yes counts.
   bool UsesRepAfterUtf8() const { return rep_after_utf8 == Answer::kYes; }

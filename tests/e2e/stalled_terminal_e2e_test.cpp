@@ -14,18 +14,14 @@ namespace {
 class StalledTerminalTest : public ::testing::TestWithParam<int> {};
 
 // Whether the program waits for the terminal to take more output: the tty
-// holds all it can, and the program sits in poll (where the system has a
-// poll call apart from ppoll, which the key wait uses).
+// holds all it can, and the program sits in its one wait, for a key or for
+// room to write.
 bool WaitsForTheTerminal(const PtyProgram& program) {
   int unread = 0;
   ioctl(program.master(), FIONREAD, &unread);
   if (unread < 4095) return false;
-#if defined(SYS_poll)
   const auto call = program.Syscall();
-  return call && call->first == SYS_poll;
-#else
-  return true;
-#endif
+  return call && call->first == SYS_ppoll;
 }
 
 // Repaints (one for every SIGWINCH) until the program waits for the terminal.

@@ -689,6 +689,10 @@ bool KeyTable::TranslateReply(const Token& token, const Context& context,
   sequence.final_byte = token.final_byte;
   sequence.count = token.count;
   std::copy(token.params.begin(), token.params.end(), sequence.params.begin());
+  // F3 with a modifier: CSI 1 ; m R.
+  const std::optional<unsigned> mods = ModsOf(token.Param(1, 1), context.protocol());
+  sequence.key_shaped = token.marker == 0 && token.Param(0, 1) == 1 && mods &&
+                        token.Param(1, 1) >= 2 && (context.protocol() || token.Param(1, 1) <= 8);
   static const TerminalRecord kNothingAsked;
   const std::optional<TerminalEvent> answer =
       AnswerOf(sequence, context.record != nullptr ? *context.record : kNothingAsked);

@@ -137,7 +137,9 @@ LinuxTerminal::~LinuxTerminal() {
 
 void LinuxTerminal::Say(const std::vector<Utterance>& utterances) {
   for (const Utterance& said : utterances) {
+    const std::uint64_t start = writer_.queued();
     const std::uint64_t end = writer_.Append(said.bytes);
+    if (said.draws && ledger_.picture_from == hand_back::kNever) ledger_.picture_from = start;
     if (said.kind == Utterance::Kind::kQuestions) {
       ledger_.questions_end = end;
     } else {
@@ -158,8 +160,9 @@ void LinuxTerminal::PublishPlan() {
   hand_back::NoteAwaiting(conversation_.Outstanding());
 }
 
+// Only the first picture can wait: the answers come, or the wait is over,
+// before it goes.
 bool LinuxTerminal::FirstPictureHeld() const {
-  if (ledger_.picture_from != hand_back::kNever) return false;
   const std::optional<Clock::time_point> until = conversation_.PictureWaitEnds();
   return until && Clock::now() < *until;
 }
@@ -241,6 +244,7 @@ void LinuxTerminal::ServiceSignals() {
     UpdateSize();
     renderer_.Invalidate();
     pending_ |= kPicture;
+    Output();
   }
 }
 
@@ -493,12 +497,13 @@ void LinuxTerminal::AwaitLastAnswers() {
   while (conversation_.Outstanding() && !input_ended_ && Clock::now() < deadline) {
     Wait(deadline, true);
   }
+  hand_back::NoteAwaiting(false);  // waited for once: the hand-back reads nothing more
 }
 
 void LinuxTerminal::Release(bool drop_backlog) {
   BlockedSignals blocked;
+  // What was never written is dropped; the hand-back counts only what went.
   writer_.Drop();
-  hand_back::NoteWritten(writer_.written(), writer_.queued());
   TtyFailure failure;
   if (!hand_back::HandBack(drop_backlog, failure)) Fail(failure.what, failure.error);
   // What was undone is no longer to be undone.
@@ -522,7 +527,6 @@ void LinuxTerminal::EndWith(Ending ending) {
   if (!ending.drop_backlog && hand_back::Armed()) ending.drop_backlog = !TookLastPicture();
   BlockedSignals blocked;  // for good: nothing cuts into the end
   writer_.Drop();
-  hand_back::NoteWritten(writer_.written(), writer_.queued());
   hand_back::End(ending);
 }
 
