@@ -33,7 +33,9 @@ class KeyboardProtocolTest : public ::testing::TestWithParam<PlayedTerminal> {};
 TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
   const PlayedTerminal& terminal = GetParam();
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
   const std::size_t asked = program.output().find("\x1b[?u");
@@ -65,7 +67,9 @@ TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
 // A signal ends the program with the protocol popped too.
 TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
   program.Type("\x1b[?1u\x1b[?62c");
@@ -89,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyboardProtocolTest, ::testing::ValuesIn(kT
 // terminal that answers nothing holds it up for a moment only.
 TEST(FirstPictureTest, ASilentTerminalGetsItsFirstPicturePromptly) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil([&] { return program.output().size() > 1000; }));
   const auto took =
       std::chrono::duration_cast<milliseconds>(Clock::now() - program.started()).count();

@@ -169,13 +169,15 @@ bool LinuxTerminal::FirstPictureHeld() const {
 
 void LinuxTerminal::Output(bool hold_first_picture) {
   if (hold_ != Hold::kOurs) return;
-  // Only once the terminal has taken the picture before: the one it has
-  // not yet seen is then the latest.
-  if ((pending_ & kPicture) != 0 && writer_.idle() &&
-      !(hold_first_picture && FirstPictureHeld())) {
-    Render();
+  for (;;) {
+    // Only once the terminal has taken what went before: the picture it
+    // has not yet seen is then the latest.
+    if ((pending_ & kPicture) != 0 && writer_.idle() &&
+        !(hold_first_picture && FirstPictureHeld())) {
+      Render();
+    }
+    if (writer_.idle() || !Write()) return;
   }
-  if (!writer_.idle()) Write();
 }
 
 void LinuxTerminal::Render() {
@@ -194,7 +196,7 @@ void LinuxTerminal::Render() {
   }
 }
 
-void LinuxTerminal::Write() {
+bool LinuxTerminal::Write() {
   Writer::Outcome outcome;
   {
     // The hand-back knows of every byte that went, however a signal falls.
@@ -206,16 +208,12 @@ void LinuxTerminal::Write() {
     conversation_.Asked(Clock::now());
     hand_back::NoteAwaiting(conversation_.Outstanding());
   }
-  switch (outcome.result) {
-    case Writer::Outcome::Result::kSent:
-    case Writer::Outcome::Result::kFull:
-      return;
-    case Writer::Outcome::Result::kGone:
-      // The terminal hung up: end quietly, as its SIGHUP would.
-      EndWith(EndingBy(SIGHUP));
-    case Writer::Outcome::Result::kFailed:
-      Fail(outcome.call, outcome.error);
-  }
+  using Result = Writer::Outcome::Result;
+  if (outcome.result == Result::kSent) return true;
+  if (outcome.result == Result::kFull) return false;
+  // The terminal hung up: end quietly, as its SIGHUP would.
+  if (outcome.result == Result::kGone) EndWith(EndingBy(SIGHUP));
+  Fail(outcome.call, outcome.error);
 }
 
 // ------------------------------------------------------------- signals

@@ -141,7 +141,8 @@ class LinuxTerminal : public Backend {
   void UpdateSize();
 
   void Render();
-  void Write();
+  // Writes what the terminal takes now; whether it took it all.
+  bool Write();
   void Say(const std::vector<Utterance>& utterances);
   void PublishPlan();
   bool FirstPictureHeld() const;
