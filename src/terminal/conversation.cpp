@@ -189,8 +189,7 @@ void Conversation::TakeModeReport(const TerminalEvent& report) {
   if (report.mode == kMetaSendsEscapeMode && record_.meta_sends_escape_found == 0) {
     record_.meta_sends_escape_found = report.value;
   }
-  if (report.mode == kSynchronizedOutputMode &&
-      record_.synchronized_output == Answer::kAwaited) {
+  if (report.mode == kSynchronizedOutputMode && record_.synchronized_output == Answer::kAwaited) {
     const bool known = report.value != kModeUnknown && report.value != kModePermanentlyReset;
     record_.synchronized_output = known ? Answer::kYes : Answer::kNo;
   }
@@ -201,9 +200,9 @@ void Conversation::Expire(Clock::time_point now) {
 }
 
 void Conversation::NothingMoreComes() {
-  for (Answer* answer : {&record_.keyboard_protocol, &record_.rep_after_utf8,
-                         &record_.rep_to_last_column, &record_.synchronized_output,
-                         &record_.device_attributes}) {
+  for (Answer* answer :
+       {&record_.keyboard_protocol, &record_.rep_after_utf8, &record_.rep_to_last_column,
+        &record_.synchronized_output, &record_.device_attributes}) {
     if (*answer == Answer::kAwaited) *answer = Answer::kNo;
   }
 }

@@ -76,11 +76,8 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
 }
 
 const LateCase kLateCases[] = {
-    {"QuitTypedAhead", "q", 0},
-    {"CtrlCTypedAhead", "\x03", 0},
-    {"Abort", "", SIGABRT},
-    {"BrokenPipe", "", SIGPIPE},
-    {"Terminate", "", SIGTERM},
+    {"QuitTypedAhead", "q", 0},  {"CtrlCTypedAhead", "\x03", 0}, {"Abort", "", SIGABRT},
+    {"BrokenPipe", "", SIGPIPE}, {"Terminate", "", SIGTERM},
 };
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCases),

@@ -307,8 +307,8 @@ class PtyProgram {
     setrlimit(RLIMIT_CORE, &no_core);
     // The test's own variables first: the first of a name is the one read.
     std::vector<std::string> env = setup.environment;
-    for (const char* usual : {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
-                              "LC_ALL=C.UTF-8"})
+    for (const char* usual :
+         {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"})
       env.emplace_back(usual);
     std::vector<std::string> command = setup.wrapper;
     command.emplace_back(KESMIR_BIN);

@@ -26,8 +26,11 @@ TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
   setup.answer_attributes = false;
   // The program ends by exit from deep inside its loop: what it still
   // holds then is reachable, not lost.
-  setup.wrapper = {"valgrind",          "--error-exitcode=99", "--leak-check=full",
-                   "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
+  setup.wrapper = {"valgrind",
+                   "--error-exitcode=99",
+                   "--leak-check=full",
+                   "--errors-for-leak-kinds=definite,indirect",
+                   "--track-origins=yes",
                    "--log-file=" + log.string()};
   ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.ReadUntil(
@@ -44,8 +47,8 @@ TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
   const std::optional<int> status = program.Wait(slow);
   const std::string report = ReadAll(log);
   std::filesystem::remove(log);
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-      << Describe(status) << "\n" << report;
+  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status) << "\n"
+                                                                         << report;
   EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
   EXPECT_EQ(program.Modes(), program.modes_before());
   RecordProperty("valgrind", report.substr(report.find("HEAP SUMMARY")).substr(0, 400));

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/decoding.h"
 #include "emulator.h"
+#include "input/decoding.h"
 #include "key_decoder.h"
 
 namespace kesmir {
@@ -88,9 +88,9 @@ TEST_F(ConversationTest, OpeningSetsTheModesThenAsksEveryQuestionClosedByTheAttr
             testing::Printable(std::string("\x1b[?2026$p\x1b"
                                            "7\x1b[?u") +
                                RepProbe() + "\x1b[1;78Hx\x1b[by\x1b[?6n\x1b[c"));
-  for (const Answer answer : {record_.keyboard_protocol, record_.rep_after_utf8,
-                              record_.rep_to_last_column, record_.synchronized_output,
-                              record_.device_attributes}) {
+  for (const Answer answer :
+       {record_.keyboard_protocol, record_.rep_after_utf8, record_.rep_to_last_column,
+        record_.synchronized_output, record_.device_attributes}) {
     EXPECT_EQ(answer, Answer::kAwaited);
   }
 }
@@ -158,20 +158,39 @@ TEST_P(ConversationAnswersTest, TheRecordHoldsWhatTheyMean) {
 
 constexpr Answer kY = Answer::kYes, kN = Answer::kNo;
 const Answers kAnswers[] = {
-    {"xterm", {ModeReport(1036, 2), ModeReport(2026, 0), Report(1, 3), Report(1, 80), kAttributes},
-     kN, kY, kY, kN},
+    {"xterm",
+     {ModeReport(1036, 2), ModeReport(2026, 0), Report(1, 3), Report(1, 80), kAttributes},
+     kN,
+     kY,
+     kY,
+     kN},
     {"kitty",
-     {ModeReport(2026, 2), Event(TerminalEvent::Kind::kKeyboardFlags), Report(1, 3),
-      Report(1, 80), kAttributes},
-     kY, kY, kY, kY},
-    {"tmux drops REP after UTF-8", {ModeReport(2026, 1), Report(1, 2), Report(1, 80), kAttributes},
-     kN, kN, kY, kY},
+     {ModeReport(2026, 2), Event(TerminalEvent::Kind::kKeyboardFlags), Report(1, 3), Report(1, 80),
+      kAttributes},
+     kY,
+     kY,
+     kY,
+     kY},
+    {"tmux drops REP after UTF-8",
+     {ModeReport(2026, 1), Report(1, 2), Report(1, 80), kAttributes},
+     kN,
+     kN,
+     kY,
+     kY},
     {"libvterm wraps after a repeat short of the last column",
-     {Report(1, 3), Report(2, 2), kAttributes}, kN, kY, kN, kN},
+     {Report(1, 3), Report(2, 2), kAttributes},
+     kN,
+     kY,
+     kN,
+     kN},
     {"no cursor reports", {kAttributes}, kN, kN, kN, kN},
     {"synchronized output permanently reset", {ModeReport(2026, 4), kAttributes}, kN, kN, kN, kN},
-    {"attributes before the flags", {kAttributes, Event(TerminalEvent::Kind::kKeyboardFlags)}, kN,
-     kN, kN, kN},
+    {"attributes before the flags",
+     {kAttributes, Event(TerminalEvent::Kind::kKeyboardFlags)},
+     kN,
+     kN,
+     kN,
+     kN},
     {"a report after the attributes", {kAttributes, Report(1, 3)}, kN, kN, kN, kN},
 };
 
@@ -269,8 +288,8 @@ TEST_F(ConversationTest, AnEmulatorShowsNothingOfTheModes) {
   conversation_.Take(Event(TerminalEvent::Kind::kKeyboardFlags));
   conversation_.Take(ModeReport(1036, 2));
   std::string leave;
-  for (const TerminalMode mode : {TerminalMode::kKeyboardProtocol, TerminalMode::kMetaSendsEscape,
-                                  TerminalMode::kKeypad}) {
+  for (const TerminalMode mode :
+       {TerminalMode::kKeyboardProtocol, TerminalMode::kMetaSendsEscape, TerminalMode::kKeypad}) {
     leave += conversation_.Undo(mode);
   }
   emulator.Feed(opening + leave + Joined(conversation_.Return()) + leave);

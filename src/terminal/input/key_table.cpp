@@ -76,11 +76,11 @@
 //   LF               Enter (13)             Ctrl+Enter, Ctrl+J (10)
 //   BS               Backspace (8)          Ctrl+Backspace (127)
 //
-// Replies, never keys: CSI ? flags u (the protocol's flags), CSI ? ... c
-// (device attributes), CSI ? r ; c R and CSI r ; c R (position reports),
-// CSI ? mode ; value $ y (mode reports). Every other sequence with a private
-// marker or an intermediate byte, unknown finals and keys, more parameters
-// than a key has and sub-parameters outside the protocol give nothing.
+// Replies, never keys: the conversation (conversation.h) says which
+// sequences answer a question; an ESC typed just before one gives the Esc
+// key and the answer. Every other sequence with a private marker or an
+// intermediate byte, unknown finals and keys, more parameters than a key
+// has and sub-parameters outside the protocol give nothing.
 //
 // The glyphs of codes 1-31 and 127 (☺ ← ♪ ⌂ ...) typed or pasted as UTF-8
 // are dropped: as their codes they would act as Esc, Enter or Backspace.

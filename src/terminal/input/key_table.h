@@ -63,9 +63,7 @@ class KeyTable {
   struct Context {
     TtyControls controls;
     const TerminalRecord* record = nullptr;  // none: nothing asked, nothing answered
-    bool protocol() const {
-      return record != nullptr && record->keyboard_protocol == Answer::kYes;
-    }
+    bool protocol() const { return record != nullptr && record->keyboard_protocol == Answer::kYes; }
   };
   // Appends what one token means.
   void Translate(const Token& token, const Context& context, std::vector<InputEvent>& keys,

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -65,7 +66,7 @@ const char* FailureLine(const TtyFailure& failure) {
 
 std::size_t Put(const std::string& bytes, char* out, std::size_t at, std::size_t capacity) {
   const std::size_t n = bytes.size() < capacity - at ? bytes.size() : capacity - at;
-  std::memcpy(out + at, bytes.data(), n);
+  std::copy_n(bytes.data(), n, out + at);
   return at + n;
 }
 
@@ -88,8 +89,8 @@ void DrainAnswers(int fd) {
   const auto deadline = std::chrono::steady_clock::now() + kLeaveDeadline;
   char last = ';';
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
     pollfd in{fd, POLLIN, 0};
     const int ready = poll(&in, 1, static_cast<int>(left.count()));
@@ -115,8 +116,10 @@ std::size_t Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupte
   if (plan.picture_from != kNever && taken > plan.picture_from) {
     at = Put(plan.picture, out, at, capacity);
   }
-  for (auto undo = plan.undos.rbegin(); undo != plan.undos.rend(); ++undo) {
-    if (undo->written_at <= taken) at = Put(undo->bytes, out, at, capacity);
+  // Latest first: the last mode set is the first undone.
+  for (std::size_t i = plan.undos.size(); i-- > 0;) {
+    const Undo& undo = plan.undos[i];
+    if (undo.written_at <= taken) at = Put(undo.bytes, out, at, capacity);
   }
   return at;
 }
@@ -169,8 +172,8 @@ bool HandBack(bool drop_backlog, TtyFailure& failure) {
   if (drop_backlog) tcflush(tty->out_fd(), TCOFLUSH);
   if (Published* published = g_plan.load()) {
     const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
-    const std::size_t size = Assemble(published->plan, taken, cut_short, published->scratch.get(),
-                                      published->capacity);
+    const std::size_t size =
+        Assemble(published->plan, taken, cut_short, published->scratch.get(), published->capacity);
     WriteWithin(tty->out_fd(), published->scratch.get(), size, kLeaveDeadline);
   }
   // Still in raw mode, so that a late answer is neither echoed nor left.

@@ -31,9 +31,9 @@ void HandBackAtExit() {
 }
 
 timespec ToTimespec(Clock::duration left) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::max(left, Clock::duration::zero()))
-                      .count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(left, Clock::duration::zero()))
+          .count();
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 

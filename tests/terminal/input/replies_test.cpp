@@ -115,7 +115,10 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
       {"report split after its ESC", {{0, "\x1b"}, {300, "[?1;3R"}}, "CPR1;3", true, true},
       {"a lone Esc still counts once the wait is over", {{0, "\x1b"}}, "C27", false, true},
       // An Esc typed just before the answer: the Esc key and the answer.
-      {"Esc typed just before the attributes", {{0, "\x1b"}, {15, "\x1b[?62c"}}, "C27 DA", false,
+      {"Esc typed just before the attributes",
+       {{0, "\x1b"}, {15, "\x1b[?62c"}},
+       "C27 DA",
+       false,
        true},
       {"Esc and the attributes in one read", {{0, "\x1b\x1b[?62c"}}, "C27 DA", false, true},
       {"Esc and a report in one read", {{0, "\x1b\x1b[1;3R"}}, "C27 CPR1;3", true, true},
