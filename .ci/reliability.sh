@@ -3,7 +3,8 @@
 #   1. the whole test suite built with AddressSanitizer and UBSan (preset asan);
 #   2. the soak (10,000 passes of the main cycle) with its figures shown, in the
 #      plain build and in the sanitizer build;
-#   3. valgrind memcheck over one scripted session: no errors, no leaks;
+#   3. valgrind memcheck over one scripted session of the console model, and
+#      over the real program on a pseudo-terminal: no errors, no leaks;
 #   4. the fuzz targets for a bounded time (fuzz/run.sh SECONDS).
 # Every step must pass; the figures are repeated in a summary at the end.
 #
@@ -61,6 +62,11 @@ valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
 grep -q 'ERROR SUMMARY: 0 errors' "$logs/valgrind.log"
 grep -q 'All heap blocks were freed -- no leaks are possible' "$logs/valgrind.log"
 summary+=("valgrind: $(grep -o 'total heap usage:.*' "$logs/valgrind.log" | head -1); 0 errors, no leaks")
+# The real program, started under valgrind (which keeps a real-time signal
+# for itself), through a scripted session on a played terminal.
+ctest --test-dir "$PLAIN_BUILD" -L valgrind --output-on-failure | tee "$logs/valgrind-program.log"
+grep -q '100% tests passed' "$logs/valgrind-program.log"
+summary+=("valgrind: the program itself on a pseudo-terminal, 0 errors")
 
 # ---------------------------------------------------------------------------
 step "fuzzing for a bounded time: fuzz/run.sh ${FUZZ_SECONDS}"

@@ -111,7 +111,7 @@ int main() {
   TerminalRecord legacy;
   TerminalRecord protocol;
   protocol.keyboard_protocol = Answer::kYes;
-  std::printf("Esc latency (the wait for a lone ESC is %d ms)\n", KeyDecoder::kEscWaitMs);
+  std::printf("Esc latency (the wait for a lone ESC is %d ms)\n", Tokenizer::kEscWaitMs);
   Report("with the protocol (CSI 27 u)", master, slave, protocol, "\x1b[27u");
   Report("without it (ESC)", master, slave, legacy, "\x1b");
   close(master);

@@ -124,7 +124,7 @@ void Feed(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<Inp
 }
 
 bool DeadlineFromRead(std::optional<std::int64_t> deadline, std::int64_t t) {
-  return !deadline || *deadline == t + KeyDecoder::kEscWaitMs ||
+  return !deadline || *deadline == t + Tokenizer::kEscWaitMs ||
          *deadline == t + kesmir::Tokenizer::kReplyWaitMs;
 }
 
@@ -164,7 +164,7 @@ void RawBytes(const TerminalRecord& record, std::string_view bytes, std::uint32_
   CheckEvents(whole);
   if (whole.size() + replies.size() > bytes.size()) Fail("more events than bytes");
 
-  const std::string pieces = DecodeInPieces(record, bytes, rng, KeyDecoder::kEscWaitMs - 1);
+  const std::string pieces = DecodeInPieces(record, bytes, rng, Tokenizer::kEscWaitMs - 1);
   if (pieces != Describe(whole, replies)) Fail("pieces within the wait decode differently");
 
   // Pieces with pauses between some of them, then a pause and one key.
@@ -427,7 +427,7 @@ void BuiltStream(FuzzedDataProvider& in) {
   builder.Build();
   std::mt19937 rng(seed);
   const std::string got =
-      DecodeInPieces(Terminal(0), builder.bytes(), rng, KeyDecoder::kEscWaitMs - 1);
+      DecodeInPieces(Terminal(0), builder.bytes(), rng, Tokenizer::kEscWaitMs - 1);
   // Replies in the stream are events, not keys; only the keys are compared.
   const std::string keys = got.substr(0, got.find('T'));
   if (keys != Describe(builder.expected())) {

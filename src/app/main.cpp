@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
     kesmir::MenuProgram program(console, toolkit);
     program.Start();
   } catch (const std::exception& error) {
-    terminal->Restore();
+    terminal->HandBack();
     std::fprintf(stderr, "kesmir: %s\n", error.what());
   } catch (...) {
-    terminal->Restore();
+    terminal->HandBack();
     std::fprintf(stderr, "kesmir: stopped by an unexpected error\n");
   }
   return 1;

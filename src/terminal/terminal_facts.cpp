@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "key_table.h"
 #include "terminal_profile.h"
 
 #if defined(KESMIR_HAVE_TERMINFO)
@@ -40,8 +40,8 @@ std::string StringCapability(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
-void ReadKeys(TerminalFacts& facts) {
-  for (std::string_view name : KeyTable::CapabilityNames()) {
+void ReadKeys(TerminalFacts& facts, std::span<const std::string_view> key_capabilities) {
+  for (std::string_view name : key_capabilities) {
     const std::string cap(name);
     std::string bytes = StringCapability(cap.c_str());
     if (!bytes.empty()) facts.terminfo_keys.emplace_back(cap, std::move(bytes));
@@ -50,7 +50,7 @@ void ReadKeys(TerminalFacts& facts) {
   facts.rmkx = StringCapability("rmkx");
 }
 
-void ReadTerminfo(TerminalFacts& facts) {
+void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_capabilities) {
   if (facts.term.empty()) return;
   int error = 0;
   // Quiet: with an error pointer setupterm reports instead of printing.
@@ -64,17 +64,17 @@ void ReadTerminfo(TerminalFacts& facts) {
   facts.terminfo_bce = tigetflag(const_cast<char*>("bce")) > 0;
   facts.terminfo_u8 = tigetnum(const_cast<char*>("U8")) > 0;
   facts.terminfo_names = ttytype;
-  ReadKeys(facts);
+  ReadKeys(facts, key_capabilities);
   del_curterm(cur_term);
   cur_term = nullptr;
 }
 #else
-void ReadTerminfo(TerminalFacts&) {}
+void ReadTerminfo(TerminalFacts&, std::span<const std::string_view>) {}
 #endif
 
 }  // namespace
 
-TerminalFacts GatherTerminalFacts() {
+TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities) {
   TerminalFacts facts;
   facts.term = Env("TERM");
   facts.colorterm = Env("COLORTERM");
@@ -84,7 +84,7 @@ TerminalFacts GatherTerminalFacts() {
   facts.codeset = codeset != nullptr ? codeset : "";
   facts.utf8 = codeset != nullptr &&
                (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  ReadTerminfo(facts);
+  ReadTerminfo(facts, key_capabilities);
   return facts;
 }
 

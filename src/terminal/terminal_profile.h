@@ -120,7 +120,8 @@ std::span<const std::string_view> SyncPrograms();
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
 
 // The facts of the terminal the program runs on: the environment, the
-// locale (as set by setlocale) and terminfo.
-TerminalFacts GatherTerminalFacts();
+// locale (as set by setlocale) and terminfo, with the bytes of every key
+// capability named in `key_capabilities` that the entry has.
+TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities = {});
 
 }  // namespace kesmir

@@ -1,8 +1,9 @@
 // Three terminals played on a pty: one that speaks the progressive keyboard
 // protocol (it answers CSI ? u before the device attributes), one that
-// answers only the attributes, one that answers nothing. The first picture
-// comes first in every case; only the first gets the protocol pushed, and
-// popped again at the end.
+// answers only the attributes, one that answers nothing. The questions come
+// before the first picture, which waits only briefly for their answers;
+// only the first terminal gets the protocol pushed, and popped again at the
+// end.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,19 +33,20 @@ class KeyboardProtocolTest : public ::testing::TestWithParam<PlayedTerminal> {};
 TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
   const PlayedTerminal& terminal = GetParam();
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
-  // The first picture does not wait for any answer.
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
   const std::size_t asked = program.output().find("\x1b[?u");
   const std::size_t attributes = program.output().find("\x1b[c");
   ASSERT_NE(asked, std::string::npos) << "the protocol's flags were not asked";
   EXPECT_LT(asked, attributes) << "the flags are asked before the attributes";
-  EXPECT_GT(asked, 1000u) << "asked only after the first picture";
 
   if (terminal.answers_flags) program.Type("\x1b[?1u");
   if (terminal.answers_attributes) program.Type("\x1b[?62c");
   ASSERT_TRUE(program.WaitForMenu());
+  EXPECT_GT(program.output().find("\x1b[2J"), attributes) << "the picture after the questions";
   program.ReadUntil({}, milliseconds(100));
   EXPECT_EQ(program.output().find("\x1b[>1u") != std::string::npos, terminal.pushed);
 
@@ -65,7 +67,9 @@ TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
 // A signal ends the program with the protocol popped too.
 TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
   program.Type("\x1b[?1u\x1b[?62c");
@@ -85,11 +89,13 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyboardProtocolTest, ::testing::ValuesIn(kT
                            return std::string(info.param.name);
                          });
 
-// Whatever the terminal says, the first picture is out promptly: no query
-// is sent before it and none is waited for.
+// Whatever the terminal says, the first picture is out promptly: a
+// terminal that answers nothing holds it up for a moment only.
 TEST(FirstPictureTest, ASilentTerminalGetsItsFirstPicturePromptly) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil([&] { return program.output().size() > 1000; }));
   const auto took =
       std::chrono::duration_cast<milliseconds>(Clock::now() - program.started()).count();

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,6 +44,16 @@ inline std::string SignalWord(int signal) {
   return abbrev != nullptr ? abbrev : std::to_string(signal);
 }
 
+// Polls `ready` until it holds or `timeout` has passed; whether it held.
+inline bool WaitFor(const std::function<bool()>& ready, milliseconds timeout = milliseconds(5000)) {
+  const Clock::time_point end = Clock::now() + timeout;
+  for (;;) {
+    if (ready()) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+}
+
 // How the child was started.
 struct PtySetup {
   // A session of its own with the pty as controlling terminal; otherwise a
@@ -54,6 +65,18 @@ struct PtySetup {
   std::optional<cc_t> intr;
   int columns = 80;
   int rows = 25;
+  // More environment, NAME=value, over the usual TERM, COLORTERM and
+  // locale.
+  std::vector<std::string> environment;
+  // A command the program runs under (valgrind and its options).
+  std::vector<std::string> wrapper;
+  // Every signal blocked, as a parent may leave them across exec.
+  bool block_all_signals = false;
+  // Standard output on another terminal, this one's slave side.
+  int output_fd = -1;
+  // The played terminal answers the device attributes once asked, as every
+  // terminal does; off where the test plays the answers itself.
+  bool answer_attributes = true;
 };
 
 class PtyProgram {
@@ -86,6 +109,7 @@ class PtyProgram {
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     modes_before_ = Modes();
     flags_before_ = fcntl(slave_, F_GETFL);
+    answer_attributes_ = setup.answer_attributes;
     started_ = Clock::now();
     pid_ = fork();
     if (pid_ < 0) return false;
@@ -122,6 +146,10 @@ class PtyProgram {
     ssize_t n;
     while ((n = read(master_, buffer, sizeof buffer)) > 0)
       output_.append(buffer, static_cast<std::size_t>(n));
+    if (answer_attributes_ && output_.find("\x1b[c") != std::string::npos) {
+      Type("\x1b[?62;22c");
+      answer_attributes_ = false;
+    }
   }
 
   // The system call the program is blocked in, with its fourth argument
@@ -132,6 +160,14 @@ class PtyProgram {
     std::string a, b, c;
     if (!(in >> number >> a >> b >> c)) return std::nullopt;
     return std::make_pair(number, c);
+  }
+  // The process's state as /proc/PID/stat gives it: R, S, T (stopped) ...
+  std::optional<char> State() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
+    return stat[close + 2];
   }
   // Waiting for a key: in ppoll with no timeout.
   bool WaitingForKey() const {
@@ -181,10 +217,11 @@ class PtyProgram {
     return done == 0;
   }
 
-  // The tty's modes as stty -g prints them.
-  std::string Modes() const {
+  // The tty's modes as stty -g prints them (another tty's, given its fd).
+  std::string Modes(int fd = -1) const {
     char command[128];
-    std::snprintf(command, sizeof command, "stty -g < /proc/%d/fd/%d", getpid(), slave_);
+    std::snprintf(command, sizeof command, "stty -g < /proc/%d/fd/%d", getpid(),
+                  fd >= 0 ? fd : slave_);
     FILE* pipe = popen(command, "r");
     if (pipe == nullptr) return "";
     char line[1024] = "";
@@ -193,8 +230,54 @@ class PtyProgram {
     return line;
   }
   const std::string& modes_before() const { return modes_before_; }
+
+  // What is left unread on the terminal's input for whoever reads it
+  // next (the shell, after the program).
+  // Read raw, so that a line not yet ended counts too.
+  std::string LeftForTheNextReader() const {
+    termios found{};
+    tcgetattr(slave_, &found);
+    termios raw = found;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string left;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(slave_, buffer, sizeof buffer)) > 0)
+      left.append(buffer, static_cast<std::size_t>(n));
+    tcsetattr(slave_, TCSANOW, &found);
+    return left;
+  }
   int flags_before() const { return flags_before_; }
   int Flags() const { return fcntl(slave_, F_GETFL); }
+
+  // Whether the terminal takes no more output: its buffer is full, so the
+  // program holds whatever it has yet to send.
+  bool Full() const {
+    pollfd out{slave_, POLLOUT, 0};
+    return poll(&out, 1, 0) == 0;
+  }
+
+  // Makes the program repaint (a SIGWINCH each) into a terminal that reads
+  // nothing until the terminal is full and the program waits, then once
+  // more, which cannot go: the program holds that picture. Whether it got
+  // there.
+  bool FillTheTerminal() {
+    const Clock::time_point end = Clock::now() + milliseconds(5000);
+    while (Clock::now() < end) {
+      kill(pid_, SIGWINCH);
+      std::this_thread::sleep_for(milliseconds(2));
+      const auto call = Syscall();
+      if (Full() && call && call->first == SYS_ppoll) {
+        kill(pid_, SIGWINCH);
+        std::this_thread::sleep_for(milliseconds(50));
+        return Full();
+      }
+    }
+    return false;
+  }
 
  private:
   [[noreturn]] void RunChild(const PtySetup& setup) {
@@ -205,21 +288,36 @@ class PtyProgram {
       setpgid(0, 0);
     }
     dup2(slave_, 0);
-    dup2(slave_, 1);
+    dup2(setup.output_fd >= 0 ? setup.output_fd : slave_, 1);
     dup2(slave_, 2);
     if (slave_ > 2) close(slave_);
+    if (setup.output_fd > 2) close(setup.output_fd);
     close(master_);
     // Whatever the test runner set goes; only what the test asks for stays.
     for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
     for (int signal : setup.ignored) ::signal(signal, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t mask;
+    if (setup.block_all_signals) {
+      sigfillset(&mask);
+    } else {
+      sigemptyset(&mask);
+    }
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8",
-                         "LC_ALL=C.UTF-8", nullptr};
-    execle(KESMIR_BIN, KESMIR_BIN, static_cast<char*>(nullptr), env);
+    // The test's own variables first: the first of a name is the one read.
+    std::vector<std::string> env = setup.environment;
+    for (const char* usual :
+         {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"})
+      env.emplace_back(usual);
+    std::vector<std::string> command = setup.wrapper;
+    command.emplace_back(KESMIR_BIN);
+    std::vector<char*> argv, envp;
+    for (std::string& word : command) argv.push_back(word.data());
+    for (std::string& entry : env) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 
@@ -230,6 +328,7 @@ class PtyProgram {
   std::string output_;
   std::string modes_before_;
   int flags_before_ = 0;
+  bool answer_attributes_ = false;
   Clock::time_point started_;
 };
 

@@ -1,8 +1,8 @@
-// The REP probe on a played terminal: the first picture starts with a
-// glyph, REP and a cursor report request; what the terminal answers decides
-// whether later updates repeat UTF-8 glyphs with REP. No answer (tmux
-// ignores the request) means no, once the device attributes, asked after
-// it, are back.
+// The REP probe on a played terminal: before the first picture a glyph,
+// REP and a cursor report request; what the terminal answers decides
+// whether the updates repeat UTF-8 glyphs with REP. No answer (tmux ignores
+// the request) means no, once the device attributes, asked after it, are
+// back.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,7 +32,9 @@ class RepProbeE2eTest : public ::testing::TestWithParam<ProbeAnswer> {};
 
 TEST_P(RepProbeE2eTest, TheAnswerDecidesTheUpdatesAfterIt) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start());
+  PtySetup played;
+  played.answer_attributes = false;
+  ASSERT_TRUE(program.Start(played));
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
   ASSERT_EQ(program.output().find("\x1b[?6n"), program.output().find("\x1b[b") + 3)

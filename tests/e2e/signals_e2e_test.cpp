@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(EverySignal, EndingSignalTest, ::testing::ValuesIn(AllC
 TEST(IgnoredSignalTest, SignalsIgnoredAtStartStayIgnored) {
   const std::vector<int> ignored = {SIGHUP, SIGTERM, SIGUSR1, SIGINT, SIGQUIT};
   PtyProgram program;
-  ASSERT_TRUE(program.Start(PtySetup{.own_session = true, .ignored = ignored, .intr = {}}));
+  PtySetup setup;
+  setup.ignored = ignored;
+  ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.WaitForMenu());
   for (const int signal : ignored) {
     SCOPED_TRACE("SIG" + SignalWord(signal));
@@ -105,7 +107,9 @@ TEST(IgnoredSignalTest, SignalsIgnoredAtStartStayIgnored) {
 
 TEST(StopSignalTest, SigtstpHandsBackAndStopsAndSigcontRepaints) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(PtySetup{.own_session = false, .ignored = {}, .intr = {}}));
+  PtySetup setup;
+  setup.own_session = false;
+  ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.WaitForMenu());
   ASSERT_EQ(kill(program.pid(), SIGTSTP), 0);
   ExpectStoppedThenRepaintedOnContinue(program, SIGTSTP);

@@ -13,35 +13,6 @@ namespace {
 
 class StalledTerminalTest : public ::testing::TestWithParam<int> {};
 
-// Whether the program waits for the terminal to take more output: the tty
-// holds all it can, and the program sits in poll (where the system has a
-// poll call apart from ppoll, which the key wait uses).
-bool WaitsForTheTerminal(const PtyProgram& program) {
-  int unread = 0;
-  ioctl(program.master(), FIONREAD, &unread);
-  if (unread < 4095) return false;
-#if defined(SYS_poll)
-  const auto call = program.Syscall();
-  return call && call->first == SYS_poll;
-#else
-  return true;
-#endif
-}
-
-// Repaints (one for every SIGWINCH) until the program waits for the terminal.
-bool FillTheTerminal(PtyProgram& program) {
-  const Clock::time_point end = Clock::now() + milliseconds(5000);
-  while (Clock::now() < end) {
-    kill(program.pid(), SIGWINCH);
-    std::this_thread::sleep_for(milliseconds(2));
-    if (WaitsForTheTerminal(program)) {
-      std::this_thread::sleep_for(milliseconds(50));
-      if (WaitsForTheTerminal(program)) return true;
-    }
-  }
-  return false;
-}
-
 TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   const int signal = GetParam();
   PtyProgram program;
@@ -49,7 +20,7 @@ TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   ASSERT_TRUE(program.WaitForMenu());
   // From here on nothing is read: the tty's buffer fills.
   const std::size_t read_before = program.output().size();
-  ASSERT_TRUE(FillTheTerminal(program)) << "the program never waited for the terminal";
+  ASSERT_TRUE(program.FillTheTerminal()) << "the program never waited for the terminal";
 
   const Clock::time_point sent = Clock::now();
   ASSERT_EQ(kill(program.pid(), signal), 0);
@@ -85,7 +56,7 @@ TEST(StalledTerminalKeyTest, CtrlCEndsTheProgramWithinASecond) {
   PtyProgram program;
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitForMenu());
-  ASSERT_TRUE(FillTheTerminal(program));
+  ASSERT_TRUE(program.FillTheTerminal());
   const Clock::time_point typed = Clock::now();
   program.Type("\x03");
   const std::optional<int> status = program.Wait(milliseconds(3000), false);

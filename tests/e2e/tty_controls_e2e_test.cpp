@@ -25,7 +25,9 @@ TEST(TtyControlsTest, InterruptCharacterIsCtrlBreak) {
 
 TEST(TtyControlsTest, TheTtysOwnInterruptCharacterCounts) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(PtySetup{.own_session = true, .ignored = {}, .intr = cc_t{0x0b}}));
+  PtySetup setup;
+  setup.intr = cc_t{0x0b};
+  ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("\x0b");  // Ctrl-K, made the interrupt character
   const std::optional<int> status = program.Wait();
@@ -35,7 +37,9 @@ TEST(TtyControlsTest, TheTtysOwnInterruptCharacterCounts) {
 
 TEST(TtyControlsTest, SuspendCharacterStopsAndContinueRepaints) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(PtySetup{.own_session = false, .ignored = {}, .intr = {}}));
+  PtySetup setup;
+  setup.own_session = false;
+  ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("\x1a");
   ExpectStoppedThenRepaintedOnContinue(program, SIGTSTP);

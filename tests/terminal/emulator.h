@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cp437.h"
 #include "line_set_scanner.h"
@@ -43,6 +44,13 @@ class Emulator {
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
+    // What the emulator answers (cursor reports, device attributes) is kept.
+    vterm_output_set_callback(
+        vt_,
+        [](const char* bytes, std::size_t size, void* user) {
+          static_cast<Emulator*>(user)->output_.append(bytes, size);
+        },
+        this);
   }
   ~Emulator() { vterm_free(vt_); }
   Emulator(const Emulator&) = delete;
@@ -52,6 +60,9 @@ class Emulator {
     vterm_input_write(vt_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
   }
+
+  // What the emulator has answered since the last call.
+  std::string TakeOutput() { return std::exchange(output_, std::string()); }
 
   void Resize(int columns, int rows) {
     columns_ = columns;
@@ -111,6 +122,7 @@ class Emulator {
   int columns_, rows_;
   bool cursor_visible_ = true;
   int bells_ = 0;
+  std::string output_;
 };
 
 // The PC text palette, as the hardware shows it.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/session.h"
+#include "conversation.h"
 #include "key_decoder.h"
 #include "output_profile.h"
 #include "renderer.h"
-#include "rep_probe.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
 #include "visible.h"

@@ -20,25 +20,24 @@ void KeyDecoder::set_controls(const TtyControls& controls) {
   tokenizer_.set_urgent({controls.intr, controls.susp, controls.quit});
 }
 
-KeyTable::Context KeyDecoder::Context() const {
-  KeyTable::Context context;
-  context.controls = controls_;
-  if (record_ != nullptr) {
-    context.protocol = record_->keyboard_protocol == Answer::kYes;
-    context.report_awaited = record_->rep_after_utf8 == Answer::kAwaited;
-  }
-  return context;
+void KeyDecoder::ReadRecord() {
+  tokenizer_.set_reply_outstanding(record_ != nullptr && record_->ReplyOutstanding());
+}
+
+std::optional<std::int64_t> KeyDecoder::Deadline() {
+  ReadRecord();
+  return tokenizer_.Deadline();
 }
 
 void KeyDecoder::Translate(std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events) {
-  const KeyTable::Context context = Context();
+  const KeyTable::Context context{controls_, record_};
   for (const Token& token : tokens_) table_.Translate(token, context, keys, events);
   tokens_.clear();
 }
 
 void KeyDecoder::Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
                       std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events) {
-  tokenizer_.set_report_awaited(Context().report_awaited);
+  ReadRecord();
   tokenizer_.Feed(data, size, now_ms, tokens_);
   Translate(keys, events);
 }
@@ -51,7 +50,7 @@ void KeyDecoder::Feed(const std::uint8_t* data, std::size_t size, std::int64_t n
 
 void KeyDecoder::Tick(std::int64_t now_ms, std::vector<InputEvent>& keys,
                       std::vector<TerminalEvent>& events) {
-  tokenizer_.set_report_awaited(Context().report_awaited);
+  ReadRecord();
   tokenizer_.Tick(now_ms, tokens_);
   Translate(keys, events);
 }

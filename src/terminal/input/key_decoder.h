@@ -29,28 +29,17 @@ namespace kesmir {
 
 class KeyDecoder {
  public:
-  // How long an Esc waits for the rest of a sequence before it counts as
-  // the Esc key on its own. The wait runs from the latest byte, so a
-  // sequence whose pieces arrive less than this apart stays one sequence.
-  static constexpr int kEscWaitMs = Tokenizer::kEscWaitMs;
-
-  // The most bytes of one escape sequence that are looked at; a longer one
-  // is read to its end and dropped.
-  static constexpr std::size_t kMaxSequenceBytes = Tokenizer::kMaxSequenceBytes;
-
-  using TtyControls = kesmir::TtyControls;
-
   // The built-in families only, input read as UTF-8, no protocol.
   KeyDecoder() = default;
   // Reads what `record` says of the terminal; see Attach.
   explicit KeyDecoder(const TerminalRecord& record) { Attach(record); }
 
   // Builds the key table from record.facts (terminfo keys, st's keys, the
-  // locale's character set) and keeps the record to read what the terminal
-  // answered later: CSI u keys count once record.keyboard_protocol is kYes,
-  // and CSI r ; c R is a position report while the REP probe's report is
-  // awaited (record.rep_after_utf8). The record must outlive the decoder;
-  // call again if the facts change.
+  // locale's character set) and keeps the record to read, at each read,
+  // what the terminal has answered: CSI u keys count once the keyboard
+  // protocol is pushed, the conversation says which sequences are answers,
+  // and everything begun waits longer while an answer is still to come.
+  // The record must outlive the decoder; call again if the facts change.
   void Attach(const TerminalRecord& record);
 
   // Decodes bytes read at now_ms (a monotonic clock), appending every key
@@ -74,14 +63,15 @@ class KeyDecoder {
   void Tick(std::int64_t now_ms, std::vector<InputEvent>& keys);
 
   // When Tick has something to settle, or nothing when no bytes wait.
-  std::optional<std::int64_t> Deadline() const { return tokenizer_.Deadline(); }
+  std::optional<std::int64_t> Deadline();
 
   // Forgets any partly read sequence.
   void Reset() { tokenizer_.Reset(); }
 
  private:
   void Translate(std::vector<InputEvent>& keys, std::vector<TerminalEvent>& events);
-  KeyTable::Context Context() const;
+  // The tokenizer's waits as the record stands now.
+  void ReadRecord();
 
   Tokenizer tokenizer_;
   KeyTable table_;

@@ -76,11 +76,11 @@
 //   LF               Enter (13)             Ctrl+Enter, Ctrl+J (10)
 //   BS               Backspace (8)          Ctrl+Backspace (127)
 //
-// Replies, never keys: CSI ? flags u (the protocol's flags), CSI ? ... c
-// (device attributes), CSI ? r ; c R and CSI r ; c R (position reports),
-// CSI ? mode ; value $ y (mode reports). Every other sequence with a private
-// marker or an intermediate byte, unknown finals and keys, more parameters
-// than a key has and sub-parameters outside the protocol give nothing.
+// Replies, never keys: the conversation (conversation.h) says which
+// sequences answer a question; an ESC typed just before one gives the Esc
+// key and the answer. Every other sequence with a private marker or an
+// intermediate byte, unknown finals and keys, more parameters than a key
+// has and sub-parameters outside the protocol give nothing.
 //
 // The glyphs of codes 1-31 and 127 (☺ ← ♪ ⌂ ...) typed or pasted as UTF-8
 // are dropped: as their codes they would act as Esc, Enter or Backspace.
@@ -92,6 +92,7 @@
 #include <optional>
 
 #include "charset.h"
+#include "conversation.h"
 
 namespace kesmir {
 
@@ -636,9 +637,9 @@ void KeyTable::Translate(const Token& token, const Context& context, std::vector
       TranslateByte(token, context, keys, events);
       return;
     case Kind::kCsi:
-      if (TranslateReply(token, context, events)) return;
+      if (TranslateReply(token, context, keys, events)) return;
       if (token.final_byte == 'u' && token.marker == 0 && token.intermediate == 0) {
-        if (context.protocol) TranslateProtocol(token, context, keys, events);
+        if (context.protocol()) TranslateProtocol(token, context, keys, events);
         return;
       }
       TranslateSequence(token, context, keys);
@@ -680,36 +681,26 @@ void KeyTable::TranslateByte(const Token& token, const Context& context,
 }
 
 bool KeyTable::TranslateReply(const Token& token, const Context& context,
+                              std::vector<InputEvent>& keys,
                               std::vector<TerminalEvent>& events) const {
-  TerminalEvent e;
-  const std::uint8_t f = token.final_byte;
-  if (token.marker == '?' && token.intermediate == 0 && f == 'u') {
-    e.kind = TerminalEvent::Kind::kKeyboardFlags;
-    e.flags = token.Param(0, 0);
-  } else if (token.marker == '?' && token.intermediate == 0 && f == 'c') {
-    e.kind = TerminalEvent::Kind::kDeviceAttributes;
-  } else if (token.marker == '?' && token.intermediate == '$' && f == 'y' && token.count == 2) {
-    e.kind = TerminalEvent::Kind::kModeReport;
-    e.mode = token.Param(0, 0);
-    e.value = token.Param(1, 0);
-  } else if (f == 'R' && token.intermediate == 0 &&
-             ((token.marker == 0 && token.count == 2) ||
-              // xterm's private form adds the page: CSI ? row ; column ; page R
-              (token.marker == '?' && (token.count == 2 || token.count == 3)))) {
-    // A position report, unless it can be F3 with a modifier and none is
-    // awaited.
-    const std::optional<unsigned> mods = ModsOf(token.Param(1, 1), context.protocol);
-    const bool key_shaped = token.marker == 0 && token.Param(0, 1) == 1 && mods &&
-                            token.Param(1, 1) >= 2 && (context.protocol || token.Param(1, 1) <= 8);
-    if (key_shaped && !context.report_awaited) return false;
-    e.kind = TerminalEvent::Kind::kCursorReport;
-    e.row = token.Param(0, 1);
-    e.column = token.Param(1, 1);
-  } else {
-    // Any other sequence with a private marker names no key.
-    return token.marker != 0;
-  }
-  events.push_back(e);
+  ControlSequence sequence;
+  sequence.marker = token.marker;
+  sequence.intermediate = token.intermediate;
+  sequence.final_byte = token.final_byte;
+  sequence.count = token.count;
+  std::copy(token.params.begin(), token.params.end(), sequence.params.begin());
+  // F3 with a modifier: CSI 1 ; m R.
+  const std::optional<unsigned> mods = ModsOf(token.Param(1, 1), context.protocol());
+  sequence.key_shaped = token.marker == 0 && token.Param(0, 1) == 1 && mods &&
+                        token.Param(1, 1) >= 2 && (context.protocol() || token.Param(1, 1) <= 8);
+  static const TerminalRecord kNothingAsked;
+  const std::optional<TerminalEvent> answer =
+      AnswerOf(sequence, context.record != nullptr ? *context.record : kNothingAsked);
+  // Any other sequence with a private marker names no key.
+  if (!answer) return token.marker != 0;
+  // An Esc typed just before the answer came with it.
+  if (token.alt) EmitKey(Ch(27), keys);
+  events.push_back(*answer);
   return true;
 }
 
@@ -734,14 +725,14 @@ void KeyTable::TranslateSequence(const Token& token, const Context& context,
   shape.p1 = kAnyMod;
   const auto it = generic_.find(shape);
   if (it == generic_.end()) return;
-  const std::optional<unsigned> mods = ModsOf(m, context.protocol);
+  const std::optional<unsigned> mods = ModsOf(m, context.protocol());
   if (!mods) return;
   if (*mods & kModOther) {
     EmitKey(kUnmapped, keys);
     return;
   }
   const Key key = Pick(*it->second.columns, *mods | it->second.implied | implied | alt);
-  EmitKey(key == kNone && context.protocol ? kUnmapped : key, keys);
+  EmitKey(key == kNone && context.protocol() ? kUnmapped : key, keys);
 }
 
 namespace {

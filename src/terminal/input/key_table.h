@@ -18,17 +18,11 @@
 #include "backend.h"
 #include "terminal_event.h"
 #include "terminal_profile.h"
+#include "terminal_record.h"
 #include "tokenizer.h"
+#include "tty_controls.h"
 
 namespace kesmir {
-
-// The tty's own control characters (c_cc[VINTR], [VSUSP], [VQUIT]), read
-// in-band once raw mode has turned the tty's signals off; -1 for none.
-struct TtyControls {
-  int intr = 3;   // Ctrl-C: Ctrl-Break
-  int susp = 26;  // Ctrl-Z: suspend
-  int quit = 28;  // Ctrl-\: quit
-};
 
 // The scan code of a key without a character that has no PC code (Ctrl+1,
 // Super+x, F13 ...): it still counts as such a key, so the menu drops it
@@ -63,10 +57,13 @@ class KeyTable {
   // than the start of an X10 mouse report.
   bool MouseReports() const { return mouse_reports_; }
 
+  // What the meaning of a token depends on besides the table: the tty's
+  // control characters, and what the terminal has answered so far (the
+  // keyboard protocol pushed, a probe's report awaited).
   struct Context {
-    bool protocol = false;        // the progressive keyboard protocol is pushed
-    bool report_awaited = false;  // a cursor position report is awaited
     TtyControls controls;
+    const TerminalRecord* record = nullptr;  // none: nothing asked, nothing answered
+    bool protocol() const { return record != nullptr && record->keyboard_protocol == Answer::kYes; }
   };
   // Appends what one token means.
   void Translate(const Token& token, const Context& context, std::vector<InputEvent>& keys,
@@ -97,7 +94,7 @@ class KeyTable {
   static Shape ExactShape(const Token& token);
 
  private:
-  bool TranslateReply(const Token& token, const Context& context,
+  bool TranslateReply(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                       std::vector<TerminalEvent>& events) const;
   void TranslateSequence(const Token& token, const Context& context,
                          std::vector<InputEvent>& keys) const;

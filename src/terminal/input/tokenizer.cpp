@@ -89,9 +89,10 @@ std::optional<std::int64_t> Tokenizer::Deadline() const {
 }
 
 int Tokenizer::WaitMs() const {
-  const bool reply = state_ == State::kCsi && seq_len_ > 0 &&
-                     (report_awaited_ || (seq_[0] >= '<' && seq_[0] <= '?'));
-  return reply ? kReplyWaitMs : kEscWaitMs;
+  // A CSI with a private marker can only be a reply: no key sends one.
+  const bool private_csi =
+      state_ == State::kCsi && seq_len_ > 0 && seq_[0] >= '<' && seq_[0] <= '?';
+  return reply_outstanding_ || private_csi ? kReplyWaitMs : kEscWaitMs;
 }
 
 void Tokenizer::Reset() { ToGround(); }

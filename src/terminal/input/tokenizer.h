@@ -77,11 +77,12 @@ class Tokenizer {
   // complete sequence at once.
   void set_mouse_reports(bool on) { mouse_reports_ = on; }
 
-  // While a position report (CSI r ; c R, no marker) is awaited, every CSI
-  // with parameters begun waits as long as a reply: a report split by a slow
-  // link is still one report, not digits typed. A key's sequence comes whole
-  // and loses nothing by it.
-  void set_report_awaited(bool awaited) { report_awaited_ = awaited; }
+  // While an answer to a question is still to come, everything begun waits
+  // as long as a reply: a lone ESC, ESC [, a report split by a slow link.
+  // The reply that follows is then read whole, not as Esc, Alt+[ and digits
+  // typed; a key's sequence comes whole and loses nothing by it, and an Esc
+  // typed meanwhile counts once the wait is over.
+  void set_reply_outstanding(bool outstanding) { reply_outstanding_ = outstanding; }
 
   void Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
             std::vector<Token>& out);
@@ -128,7 +129,7 @@ class Tokenizer {
   std::optional<ByteTable> single_byte_;
   std::array<int, 3> urgent_{3, 26, 28};
   bool mouse_reports_ = true;
-  bool report_awaited_ = false;
+  bool reply_outstanding_ = false;
   State state_ = State::kGround;
   bool prefixed_ = false;   // an extra ESC came first: Alt
   bool eight_bit_ = false;  // opened by an 8-bit code, not by ESC

@@ -1,14 +1,18 @@
 // Handing the terminal back and ending the program, from anywhere.
 #include "hand_back.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "signal_guard.h"
 #include "writer.h"
@@ -17,11 +21,24 @@ namespace kesmir::hand_back {
 
 namespace {
 
+// A plan as the handlers read it: never changed once published, with room
+// of its own to assemble the leave bytes in.
+struct Published {
+  LeavePlan plan;
+  std::unique_ptr<char[]> scratch;
+  std::size_t capacity = 0;
+};
+
 // Shared with the signal handlers: plain data and lock-free atomics only.
 std::atomic<Tty*> g_tty{nullptr};
-char g_leave[2][kLeaveCapacity];
-std::size_t g_leave_size[2] = {0, 0};
-std::atomic<int> g_leave_slot{0};
+std::atomic<Published*> g_plan{nullptr};
+std::atomic<std::uint64_t> g_written{0};
+std::atomic<std::uint64_t> g_queued{0};
+std::atomic<bool> g_awaiting{false};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<Published*>::is_always_lock_free);
+
+constexpr char kCancel = '\x18';  // CAN ends a sequence left half sent
 
 void WriteLine(int fd, const char* text) {
   std::size_t done = 0;
@@ -47,36 +64,129 @@ const char* FailureLine(const TtyFailure& failure) {
   return line;
 }
 
+std::size_t Put(const std::string& bytes, char* out, std::size_t at, std::size_t capacity) {
+  const std::size_t n = bytes.size() < capacity - at ? bytes.size() : capacity - at;
+  std::copy_n(bytes.data(), n, out + at);
+  return at + n;
+}
+
+// How much of what was written the terminal has taken: on a real line the
+// output queue may still hold some, which a flush then throws away (a
+// pseudo-terminal keeps none there).
+std::uint64_t Taken(int fd, bool dropping) {
+  const std::uint64_t written = g_written.load();
+  int queued = 0;
+  if (!dropping || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
+  const auto unsent = static_cast<std::uint64_t>(queued);
+  return unsent < written ? written - unsent : 0;
+}
+
+// Reads, for at most kLeaveDeadline, what the terminal still sends in
+// answer, up to the end of the device attributes that close every batch
+// of questions (digits or semicolons, then c), so that none is left for
+// the shell. Part of the answer may have been read already.
+void DrainAnswers(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLeaveDeadline;
+  char last = ';';
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd in{fd, POLLIN, 0};
+    const int ready = poll(&in, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (in.revents & POLLIN) == 0) return;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == 'c' && ((last >= '0' && last <= '9') || last == ';' || last == '?')) return;
+      last = c;
+    }
+  }
+}
+
 }  // namespace
+
+std::size_t Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupted, char* out,
+                     std::size_t capacity) {
+  std::size_t at = 0;
+  if (interrupted && capacity > 0) out[at++] = kCancel;
+  if (plan.picture_from != kNever && taken > plan.picture_from) {
+    at = Put(plan.picture, out, at, capacity);
+  }
+  // Latest first: the last mode set is the first undone.
+  for (std::size_t i = plan.undos.size(); i-- > 0;) {
+    const Undo& undo = plan.undos[i];
+    if (undo.written_at <= taken) at = Put(undo.bytes, out, at, capacity);
+  }
+  return at;
+}
+
+std::string Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupted) {
+  std::size_t capacity = 1 + plan.picture.size();
+  for (const Undo& undo : plan.undos) capacity += undo.bytes.size();
+  std::string out(capacity, '\0');
+  out.resize(Assemble(plan, taken, interrupted, out.data(), capacity));
+  return out;
+}
 
 void Arm(Tty& tty) { g_tty = &tty; }
 
 bool Armed() { return g_tty.load() != nullptr; }
 
-void SetLeave(std::string_view bytes) {
-  const int slot = 1 - g_leave_slot.load();
-  const std::size_t size = bytes.size() < kLeaveCapacity ? bytes.size() : kLeaveCapacity;
-  std::memcpy(g_leave[slot], bytes.data(), size);
-  g_leave_size[slot] = size;
-  g_leave_slot = slot;
+void Disarm() {
+  Tty* tty = g_tty.exchange(nullptr);
+  TtyFailure ignored;
+  if (tty != nullptr) tty->ReleaseFlags(ignored);
 }
 
-bool HandBack(std::string_view leave, bool drop_backlog, TtyFailure& failure) {
+void Publish(const LeavePlan& plan) {
+  auto published = std::make_unique<Published>();
+  published->plan = plan;
+  published->capacity = 1 + plan.picture.size();
+  for (const Undo& undo : plan.undos) published->capacity += undo.bytes.size();
+  published->scratch = std::make_unique<char[]>(published->capacity);
+  // One thread: a handler that runs meanwhile reads one plan or the other,
+  // whole, and never returns into the code that frees the old one.
+  delete g_plan.exchange(published.release());
+}
+
+void NoteWritten(std::uint64_t written, std::uint64_t queued) {
+  g_written = written;
+  g_queued = queued;
+}
+
+void NoteAwaiting(bool awaiting) { g_awaiting = awaiting; }
+
+bool HandBack(bool drop_backlog, TtyFailure& failure) {
   Tty* tty = g_tty.exchange(nullptr);
   if (tty == nullptr) return true;  // handed back already, or never taken
+  // In the background the terminal is the shell's: only the shared file
+  // status flags go back.
+  if (!InForeground(tty->in_fd())) return tty->ReleaseFlags(failure);
+  const std::uint64_t taken = Taken(tty->out_fd(), drop_backlog);
   // A terminal that does not read keeps what was sent in its queue; what
   // goes now would wait behind it.
   if (drop_backlog) tcflush(tty->out_fd(), TCOFLUSH);
-  WriteWithin(tty->out_fd(), leave.data(), leave.size(), kLeaveDeadline);
+  if (Published* published = g_plan.load()) {
+    const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
+    const std::size_t size =
+        Assemble(published->plan, taken, cut_short, published->scratch.get(), published->capacity);
+    WriteWithin(tty->out_fd(), published->scratch.get(), size, kLeaveDeadline);
+  }
+  // Still in raw mode, so that a late answer is neither echoed nor left.
+  if (g_awaiting.exchange(false)) DrainAnswers(tty->in_fd());
   return tty->Release(failure);
 }
 
-void End(const Ending& ending, std::string_view leave) {
+void End(const Ending& ending) {
   sigset_t all;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
   TtyFailure failure;
-  const bool handed_back = HandBack(leave, ending.drop_backlog, failure);
+  const bool handed_back = HandBack(ending.drop_backlog, failure);
   if (ending.message != nullptr) WriteLine(STDERR_FILENO, ending.message);
   // A terminal that hung up takes nothing back, and nobody reads it.
   if (!handed_back && failure.error != EIO) WriteLine(STDERR_FILENO, FailureLine(failure));
@@ -84,20 +194,11 @@ void End(const Ending& ending, std::string_view leave) {
   std::exit(handed_back ? ending.status : 1);
 }
 
-namespace {
-
-std::string_view StoredLeave() {
-  const int slot = g_leave_slot.load();
-  return std::string_view(g_leave[slot], g_leave_size[slot]);
-}
-
-}  // namespace
-
-void OnEndingSignal(int signal) { End(Ending{0, signal, true, nullptr}, StoredLeave()); }
-
-void HandBackStored() {
-  TtyFailure failure;
-  HandBack(StoredLeave(), true, failure);
+void OnEndingSignal(int signal) {
+  Ending ending;
+  ending.signal = signal;
+  ending.drop_backlog = true;
+  End(ending);
 }
 
 }  // namespace kesmir::hand_back

@@ -1,4 +1,5 @@
-// The backend on a tty: its parts tied to the key loop and the picture.
+// The backend on a tty: its parts tied by one loop to the keys, the picture
+// and the conversation.
 #include "linux_terminal.h"
 
 #include <poll.h>
@@ -12,28 +13,47 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rep_probe.h"
+#include "key_table.h"
 
 namespace kesmir {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<bool> g_open{false};
 
 // Whoever ends the program without End (a call to exit elsewhere) still
-// hands the terminal back, with the bytes a signal would send.
-void HandBackAtExit() { hand_back::HandBackStored(); }
+// hands the terminal back.
+void HandBackAtExit() {
+  TtyFailure ignored;
+  hand_back::HandBack(true, ignored);
+}
 
-timespec ToTimespec(Writer::Clock::duration left) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::max(left, Writer::Clock::duration::zero()))
-                      .count();
+timespec ToTimespec(Clock::duration left) {
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(left, Clock::duration::zero()))
+          .count();
   return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 // Why the terminal could not be taken, in one line.
 std::string TtyError(const char* doing, const TtyFailure& failure) {
   return std::string("cannot ") + doing + ": " + failure.what + ": " + std::strerror(failure.error);
+}
+
+std::optional<Clock::time_point> Earlier(std::optional<Clock::time_point> a,
+                                         std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+Ending EndingBy(int signal) {
+  Ending ending;
+  ending.signal = signal;
+  ending.drop_backlog = true;
+  return ending;
 }
 
 }  // namespace
@@ -44,7 +64,7 @@ std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options
     return nullptr;
   }
   TerminalRecord record;
-  record.facts = GatherTerminalFacts();
+  record.facts = GatherTerminalFacts(KeyTable::CapabilityNames());
   if (options.profile) {
     record.profile = *options.profile;
   } else {
@@ -67,19 +87,22 @@ LinuxTerminal::LinuxTerminal(const Options& options, const TerminalRecord& recor
     : in_fd_(options.input_fd),
       out_fd_(options.output_fd),
       record_(record),
-      modes_(record_),
+      conversation_(record_),
       writer_(options.output_fd),
       renderer_(record.profile) {}
 
 bool LinuxTerminal::Start(std::string& why_not) {
+  if (!guard_.Install(hand_back::OnEndingSignal, why_not)) return false;
+  static const bool at_exit_registered = std::atexit(HandBackAtExit) == 0;
+  (void)at_exit_registered;
+  // The modes to hand back are the ones found in the foreground: in the
+  // background they are the shell's.
+  WaitForForeground();
   TtyFailure failure;
   if (!tty_.Save(in_fd_, out_fd_, failure)) {
     why_not = TtyError("read the terminal's modes", failure);
     return false;
   }
-  if (!guard_.Install(hand_back::OnEndingSignal, why_not)) return false;
-  static const bool at_exit_registered = std::atexit(HandBackAtExit) == 0;
-  (void)at_exit_registered;
   UpdateSize();
   {
     BlockedSignals blocked;
@@ -92,32 +115,196 @@ bool LinuxTerminal::Start(std::string& why_not) {
   }
   decoder_.Attach(record_);
   decoder_.set_controls(ControlsOf(tty_.found()));
-  writer_.Append(modes_.Enter());
-  UpdateLeaveBytes();
+  Say(conversation_.Opening(renderer_.columns()));
+  Output();
   return true;
 }
 
+void LinuxTerminal::WaitForForeground() {
+  while (!InForeground(in_fd_)) {
+    guard_.StopInBackground();
+    guard_.Forget(SIGCONT);
+  }
+}
+
 LinuxTerminal::~LinuxTerminal() {
-  Restore();
+  HandBack();
   guard_.Remove();
   g_open = false;
 }
 
-std::string LinuxTerminal::LeaveBytes(bool interrupted) const {
-  // The renderer's first: when interrupted it cancels a sequence left half
-  // sent, which would otherwise swallow the keyboard's.
-  return renderer_.LeaveSequence(interrupted) + modes_.Leave();
+// ---------------------------------------------------------------- output
+
+void LinuxTerminal::Say(const std::vector<Utterance>& utterances) {
+  for (const Utterance& said : utterances) {
+    const std::uint64_t start = writer_.queued();
+    const std::uint64_t end = writer_.Append(said.bytes);
+    if (said.draws && ledger_.picture_from == hand_back::kNever) ledger_.picture_from = start;
+    if (said.kind == Utterance::Kind::kQuestions) {
+      ledger_.questions_end = end;
+    } else {
+      ledger_.modes.emplace_back(end, said.mode);
+    }
+  }
+  PublishPlan();
 }
 
-void LinuxTerminal::UpdateLeaveBytes() { hand_back::SetLeave(LeaveBytes(true)); }
+void LinuxTerminal::PublishPlan() {
+  hand_back::LeavePlan plan;
+  plan.picture = renderer_.LeaveSequence();
+  plan.picture_from = ledger_.picture_from;
+  for (const auto& [end, mode] : ledger_.modes) {
+    plan.undos.push_back(hand_back::Undo{end, conversation_.Undo(mode)});
+  }
+  hand_back::Publish(plan);
+  hand_back::NoteAwaiting(conversation_.Outstanding());
+}
 
-void LinuxTerminal::Restore() {
-  BlockedSignals blocked;
-  if (!hand_back::Armed()) return;
-  const bool drop = !SendLastPicture();
-  writer_.Drop();
+// Only the first picture can wait: the answers come, or the wait is over,
+// before it goes.
+bool LinuxTerminal::FirstPictureHeld() const {
+  const std::optional<Clock::time_point> until = conversation_.PictureWaitEnds();
+  return until && Clock::now() < *until;
+}
+
+void LinuxTerminal::Output(bool hold_first_picture) {
+  if (hold_ != Hold::kOurs) return;
+  for (;;) {
+    // Only once the terminal has taken what went before: the picture it
+    // has not yet seen is then the latest.
+    if ((pending_ & kPicture) != 0 && writer_.idle() &&
+        !(hold_first_picture && FirstPictureHeld())) {
+      Render();
+    }
+    if (writer_.idle() || !Write()) return;
+  }
+}
+
+void LinuxTerminal::Render() {
+  pending_ &= ~kPicture;
+  if (!frame_) return;
+  out_.clear();
+  renderer_.Render(frame_->screen, frame_->cursor, out_);
+  if ((pending_ & kBell) != 0) out_ += '\a';
+  pending_ &= ~kBell;
+  if (out_.empty()) return;
+  const std::uint64_t from = writer_.queued();
+  writer_.Append(out_);
+  if (ledger_.picture_from == hand_back::kNever) {
+    ledger_.picture_from = from;
+    PublishPlan();
+  }
+}
+
+bool LinuxTerminal::Write() {
+  Writer::Outcome outcome;
+  {
+    // The hand-back knows of every byte that went, however a signal falls.
+    BlockedSignals blocked;
+    outcome = writer_.WriteNow();
+    hand_back::NoteWritten(writer_.written(), writer_.queued());
+  }
+  if (writer_.written() >= ledger_.questions_end) {
+    conversation_.Asked(Clock::now());
+    hand_back::NoteAwaiting(conversation_.Outstanding());
+  }
+  using Result = Writer::Outcome::Result;
+  if (outcome.result == Result::kSent) return true;
+  if (outcome.result == Result::kFull) return false;
+  // The terminal hung up: end quietly, as its SIGHUP would.
+  if (outcome.result == Result::kGone) EndWith(EndingBy(SIGHUP));
+  Fail(outcome.call, outcome.error);
+}
+
+// ------------------------------------------------------------- signals
+
+void LinuxTerminal::TakeSignals() {
+  const unsigned served = guard_.TakeServed();
+  if ((served & SignalGuard::Bit(SIGINT)) != 0) pending_ |= kBreak;
+  if ((served & SignalGuard::Bit(SIGTSTP)) != 0) pending_ |= kStopBySignal;
+  if ((served & SignalGuard::Bit(SIGCONT)) != 0) pending_ |= kContinue;
+  if ((served & SignalGuard::Bit(SIGWINCH)) != 0) pending_ |= kResize;
+}
+
+void LinuxTerminal::ServiceSignals() {
+  TakeSignals();
+  if (const unsigned stop = pending_ & (kStopBySignal | kStopByCharacter); stop != 0) {
+    pending_ &= ~(kStopBySignal | kStopByCharacter);
+    Suspend(stop);
+  }
+  if ((pending_ & kContinue) != 0) {
+    // Back from a stop we did not see coming: the modes may have been
+    // changed meanwhile, so they are set again.
+    pending_ &= ~(kContinue | kResize);
+    Continue();
+  } else if ((pending_ & kResize) != 0) {
+    pending_ &= ~kResize;
+    UpdateSize();
+    renderer_.Invalidate();
+    pending_ |= kPicture;
+    Output();
+  }
+}
+
+void LinuxTerminal::Suspend(unsigned by) {
+  // A suspend ignored when the program started stays ignored.
+  if (guard_.IgnoredAtStart(SIGTSTP)) return;
+  AwaitLastAnswers();
+  Release(!writer_.idle());
+  hold_ = Hold::kHandedBack;
+  struct sigaction ours {};
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  if (sigaction(SIGTSTP, &fallback, &ours) != 0) Fail("sigaction", errno);
+  // Stops here until continued. The tty stops the whole foreground process
+  // group on its suspend character; the same goes for it read in-band.
+  const int sent = (by & kStopByCharacter) != 0 ? kill(0, SIGTSTP) : raise(SIGTSTP);
+  const int sent_error = errno;
+  if (sigaction(SIGTSTP, &ours, nullptr) != 0) Fail("sigaction", errno);
+  if (sent != 0) Fail("kill", sent_error);
+  guard_.Forget(SIGCONT);
+  pending_ &= ~kContinue;
+  Continue();
+}
+
+void LinuxTerminal::Continue() {
+  while (!InForeground(in_fd_)) {
+    // `bg`, or a SIGCONT from elsewhere while the shell has the terminal:
+    // the terminal is the shell's, and nothing is touched until `fg`.
+    if (hold_ == Hold::kOurs) {
+      hand_back::Disarm();
+      hold_ = Hold::kShells;
+    }
+    guard_.StopInBackground();
+    guard_.Forget(SIGCONT);
+  }
+  TakeAgain();
+}
+
+void LinuxTerminal::TakeAgain() {
   TtyFailure failure;
-  hand_back::HandBack(LeaveBytes(drop), drop, failure);
+  {
+    BlockedSignals blocked;
+    // After our own stop the shell had the terminal: what it left, read in
+    // the foreground, is what goes back at the end.
+    if (hold_ == Hold::kHandedBack && !tty_.Save(in_fd_, out_fd_, failure)) {
+      Fail(failure.what, failure.error);
+    }
+    const bool taken = tty_.Take(failure);
+    hand_back::Arm(tty_);
+    if (!taken) Fail(failure.what, failure.error);
+  }
+  decoder_.set_controls(ControlsOf(tty_.found()));
+  const bool modes_undone = hold_ == Hold::kHandedBack;
+  hold_ = Hold::kOurs;
+  // The modes were undone by our hand-back; where the shell took the
+  // terminal from a stopped program they still stand.
+  if (modes_undone) Say(conversation_.Return());
+  UpdateSize();
+  renderer_.Invalidate();
+  pending_ |= kPicture;
+  Output();
 }
 
 void LinuxTerminal::UpdateSize() {
@@ -126,165 +313,27 @@ void LinuxTerminal::UpdateSize() {
   winsize size{};
   if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0) size = winsize{};
   renderer_.Resize(size.ws_col, size.ws_row);
-  UpdateLeaveBytes();
+  PublishPlan();
 }
 
-void LinuxTerminal::Redraw() {
-  picture_pending_ = true;
-  if (!writer_.idle() && !Flush()) return;  // drawn anew once the backlog has gone
-  picture_pending_ = false;
-  out_.clear();
-  const bool first = have_picture_ && !picture_sent_;
-  if (first) {
-    out_ += RepProbe(record_.profile);  // the picture overwrites it
-    if (!out_.empty()) record_.rep_after_utf8 = Answer::kAwaited;
-  }
-  if (have_picture_) renderer_.Render(picture_, cursor_, out_);
-  if (bell_) {
-    out_ += '\a';
-    bell_ = false;
-  }
-  writer_.Append(out_);
-  if (!Flush() || !first) return;
-  // Asked only now, so that no answer can delay the first picture.
-  picture_sent_ = true;
-  writer_.Append(modes_.Queries());
-  Flush();
-}
+// ---------------------------------------------------------------- input
 
-bool LinuxTerminal::SendLastPicture() {
-  if (writer_.idle()) return true;
-  const Writer::Outcome last = writer_.Send(Writer::Watch{}, Clock::now() + kLastPictureDeadline);
-  return last.result == Writer::Outcome::Result::kSent;
-}
-
-bool LinuxTerminal::Flush() {
-  using Result = Writer::Outcome::Result;
-  for (;;) {
-    const bool hurry = MustNotWait();
-    const Writer::Watch watch{guard_.wake_fd(), ReadingInput() ? in_fd_ : -1};
-    const Writer::Outcome outcome =
-        writer_.Send(watch, hurry ? std::optional(Clock::now()) : std::nullopt);
-    switch (outcome.result) {
-      case Result::kSent:
-        return true;
-      case Result::kTimedOut:
-        return false;
-      case Result::kWoken:
-        if (outcome.wake) {
-          guard_.DrainWake();
-          TakeSignals();
-        }
-        if (outcome.input) ReadInput();
-        break;
-      case Result::kGone:
-        // The terminal hung up: end quietly, as its SIGHUP would.
-        Finish(Ending{0, SIGHUP, true, nullptr});
-      case Result::kFailed:
-        Fail(outcome.call, outcome.error);
-    }
-  }
-}
-
-void LinuxTerminal::TakeSignals() {
-  const unsigned served = guard_.TakeServed();
-  if (served & SignalGuard::Bit(SIGINT)) break_pending_ = true;
-  if (served & SignalGuard::Bit(SIGTSTP)) stop_pending_ = StopBy::kSignal;
-  if (served & SignalGuard::Bit(SIGCONT)) continue_pending_ = true;
-  if (served & SignalGuard::Bit(SIGWINCH)) resize_pending_ = true;
-}
-
-void LinuxTerminal::ServiceSignals() {
-  TakeSignals();
-  if (stop_pending_) {
-    const StopBy by = *stop_pending_;
-    stop_pending_.reset();
-    Suspend(by);
-  }
-  if (continue_pending_) {
-    // Back from a stop we did not see coming: the modes may have been
-    // changed meanwhile, so set them again.
-    continue_pending_ = false;
-    resize_pending_ = false;
-    TakeAgain(false);
-  } else if (resize_pending_) {
-    resize_pending_ = false;
-    UpdateSize();
-    renderer_.Invalidate();
-    Redraw();
-  }
-}
-
-void LinuxTerminal::Suspend(StopBy by) {
-  // A suspend ignored when the program started stays ignored.
-  if (guard_.IgnoredAtStart(SIGTSTP)) return;
-  {
-    BlockedSignals blocked;
-    const bool drop = !writer_.idle();
-    writer_.Drop();
-    TtyFailure failure;
-    if (!hand_back::HandBack(LeaveBytes(drop), drop, failure)) Fail(failure.what, failure.error);
-  }
-  struct sigaction ours {};
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  if (sigaction(SIGTSTP, &fallback, &ours) != 0) Fail("sigaction", errno);
-  // Stops here until continued. The tty stops the whole foreground process
-  // group on its suspend character; the same goes for it read in-band.
-  const int sent = by == StopBy::kSuspendCharacter ? kill(0, SIGTSTP) : raise(SIGTSTP);
-  const int sent_error = errno;
-  if (sigaction(SIGTSTP, &ours, nullptr) != 0) Fail("sigaction", errno);
-  if (sent != 0) Fail("kill", sent_error);
-  guard_.Forget(SIGCONT);
-  continue_pending_ = false;
-  TakeAgain(true);
-}
-
-void LinuxTerminal::TakeAgain(bool read_modes_anew) {
-  TtyFailure failure;
-  {
-    BlockedSignals blocked;
-    // After our own stop the shell had the terminal: what it left is what
-    // goes back at the end.
-    if (read_modes_anew && !tty_.Save(in_fd_, out_fd_, failure)) Fail(failure.what, failure.error);
-    const bool taken = tty_.Take(failure);
-    hand_back::Arm(tty_);
-    if (!taken) Fail(failure.what, failure.error);
-  }
-  decoder_.set_controls(ControlsOf(tty_.found()));
-  writer_.Append(read_modes_anew ? modes_.Resume() : std::string());
-  UpdateSize();
-  renderer_.Invalidate();
-  Redraw();
-}
-
-void LinuxTerminal::Answer(const TerminalEvent& event) {
+void LinuxTerminal::TakeAnswer(const TerminalEvent& event) {
   switch (event.kind) {
-    case TerminalEvent::Kind::kDeviceAttributes:
-      // The attributes are answered after every query sent before them: a
-      // REP probe still unanswered (tmux ignores the report it asks for)
-      // got no answer, and REP after UTF-8 stays off.
-      if (record_.rep_after_utf8 == Answer::kAwaited) record_.rep_after_utf8 = Answer::kNo;
-      [[fallthrough]];
-    case TerminalEvent::Kind::kKeyboardFlags:
-    case TerminalEvent::Kind::kModeReport:
-      writer_.Append(modes_.OnAnswer(event));
-      UpdateLeaveBytes();
-      break;
-    case TerminalEvent::Kind::kCursorReport:
-      if (record_.rep_after_utf8 == Answer::kAwaited) {
-        const bool works = RepProbeWorked(event);
-        record_.rep_after_utf8 = works ? Answer::kYes : Answer::kNo;
-        renderer_.UseRepAfterUtf8(works);
-      }
-      break;
     case TerminalEvent::Kind::kSuspend:
-      stop_pending_ = StopBy::kSuspendCharacter;
-      break;
+      pending_ |= kStopByCharacter;
+      return;
     case TerminalEvent::Kind::kQuit:
-      Finish(Ending{0, SIGQUIT, true, nullptr});
+      EndWith(EndingBy(SIGQUIT));
+    default:
+      break;
   }
+  if (std::optional<Utterance> reply = conversation_.Take(event)) {
+    Say({*reply});
+  } else {
+    PublishPlan();  // an answer may change how a mode is undone
+  }
+  renderer_.UseRepAfterUtf8(record_.UsesRepAfterUtf8());
 }
 
 void LinuxTerminal::Absorb() {
@@ -294,18 +343,18 @@ void LinuxTerminal::Absorb() {
         queue_.push_back(event.key);
         break;
       case InputEvent::Kind::kBreak:
-        break_pending_ = true;
+        pending_ |= kBreak;
         break;
       case InputEvent::Kind::kEndOfInput:
-        end_of_input_ = true;
+        input_ended_ = true;
         break;
     }
   }
   events_.clear();
-  // Moved out first: an answer may end the program or draw.
+  // Moved out first: an answer may end the program.
   std::vector<TerminalEvent> answers;
   answers.swap(answers_);
-  for (const TerminalEvent& event : answers) Answer(event);
+  for (const TerminalEvent& event : answers) TakeAnswer(event);
 }
 
 void LinuxTerminal::ReadInput() {
@@ -316,7 +365,7 @@ void LinuxTerminal::ReadInput() {
   } else if (n == 0 || errno == EIO) {
     // End of file or a hang-up: no key will come again. A lone Esc still
     // counts.
-    end_of_input_ = true;
+    input_ended_ = true;
     decoder_.Tick(INT64_MAX / 4, events_, answers_);
   } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
     Fail("read", errno);
@@ -324,38 +373,53 @@ void LinuxTerminal::ReadInput() {
   Absorb();
 }
 
-void LinuxTerminal::WaitOnce(std::optional<Clock::time_point> deadline, bool read_input) {
-  pollfd fds[2] = {{guard_.wake_fd(), POLLIN, 0}, {in_fd_, POLLIN, 0}};
-  const bool reading = read_input && !end_of_input_;
-  const Clock::time_point start = Clock::now();
-  std::optional<Clock::duration> left;
-  if (deadline) left = *deadline - start;
-  if (std::optional<std::int64_t> settle = decoder_.Deadline(); settle && reading) {
-    const Clock::duration settle_left =
-        std::chrono::milliseconds(*settle) - std::chrono::duration_cast<Clock::duration>(watched_);
-    if (!left || settle_left < *left) left = settle_left;
+// ---------------------------------------------------------------- waits
+
+std::optional<Clock::time_point> LinuxTerminal::EarliestOf(
+    std::optional<Clock::time_point> deadline, bool read_input) {
+  std::optional<Clock::time_point> until = Earlier(deadline, conversation_.Deadline());
+  if ((pending_ & kPicture) != 0 && FirstPictureHeld()) {
+    until = Earlier(until, conversation_.PictureWaitEnds());
   }
+  if (std::optional<std::int64_t> settle = decoder_.Deadline(); settle && read_input) {
+    const Clock::duration left =
+        std::chrono::milliseconds(*settle) - std::chrono::duration_cast<Clock::duration>(watched_);
+    until = Earlier(until, Clock::now() + left);
+  }
+  return until;
+}
+
+void LinuxTerminal::Wait(std::optional<Clock::time_point> deadline, bool read_input) {
+  const bool reading = read_input && !input_ended_;
+  const bool writing = !writer_.idle() && hold_ == Hold::kOurs;
+  pollfd fds[3] = {{guard_.wake_fd(), POLLIN, 0},
+                   {reading ? in_fd_ : -1, POLLIN, 0},
+                   {writing ? out_fd_ : -1, POLLOUT, 0}};
+  const Clock::time_point start = Clock::now();
+  const std::optional<Clock::time_point> until = EarliestOf(deadline, reading);
   timespec timeout{};
-  if (left) timeout = ToTimespec(*left);
+  if (until) timeout = ToTimespec(*until - start);
   // Without a deadline the wait has no timeout at all: waiting for a key
-  // costs nothing.
-  const int ready = ppoll(fds, reading ? 2 : 1, left ? &timeout : nullptr, nullptr);
+  // costs nothing. A descriptor of -1 is not watched.
+  const int ready = ppoll(fds, 3, until ? &timeout : nullptr, nullptr);
   if (ready < 0 && errno != EINTR) Fail("ppoll", errno);
   if (reading) watched_ += Clock::now() - start;
   if (ready > 0) {
     if (fds[0].revents != 0) guard_.DrainWake();
-    if (reading && fds[1].revents != 0) ReadInput();
+    if (fds[1].revents != 0) ReadInput();
+    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) EndWith(EndingBy(SIGHUP));
   }
-  decoder_.Tick(WatchedMs(), events_, answers_);
+  if (reading) decoder_.Tick(WatchedMs(), events_, answers_);
+  conversation_.Expire(Clock::now());
   Absorb();
 }
 
 InputEvent LinuxTerminal::NextInput() {
-  schedule_running_ = false;  // waiting for a key ends a run of delays
+  schedule_.reset();  // waiting for a key ends a run of delays
   for (;;) {
     ServiceSignals();
-    if (!writer_.idle()) Flush();  // a reply to the terminal's answer
-    if (break_pending_) {
+    Output();
+    if ((pending_ & kBreak) != 0) {
       TakeBreak();
       return InputEvent{InputEvent::Kind::kBreak, {}};
     }
@@ -364,23 +428,19 @@ InputEvent LinuxTerminal::NextInput() {
       queue_.pop_front();
       return InputEvent{InputEvent::Kind::kKey, key};
     }
-    if (end_of_input_) {
-      winding_up_ = true;
-      return InputEvent{InputEvent::Kind::kEndOfInput, {}};
-    }
-    if (stop_pending_ || continue_pending_ || resize_pending_) continue;
-    WaitOnce(std::nullopt, true);
+    if (input_ended_) return InputEvent{InputEvent::Kind::kEndOfInput, {}};
+    if ((pending_ & kServiceBits) != 0) continue;
+    Wait(std::nullopt, ReadingInput());
   }
 }
 
 bool LinuxTerminal::BreakPending() {
   ServiceSignals();
-  return break_pending_;
+  return (pending_ & kBreak) != 0;
 }
 
 void LinuxTerminal::TakeBreak() {
-  break_pending_ = false;
-  winding_up_ = true;
+  pending_ &= ~kBreak;
   queue_.clear();
   decoder_.Reset();
   // Keys typed before the break go too. A terminal that has hung up has
@@ -393,42 +453,89 @@ void LinuxTerminal::Sleep(int ms) {
   constexpr auto kSlack = std::chrono::milliseconds(100);
   const Clock::time_point now = Clock::now();
   const Clock::time_point base =
-      schedule_running_ && now - schedule_ <= kSlack && now >= schedule_ ? schedule_ : now;
+      schedule_ && now - *schedule_ <= kSlack && now >= *schedule_ ? *schedule_ : now;
   const Clock::time_point deadline = base + std::chrono::milliseconds(ms);
-  schedule_running_ = true;
   schedule_ = deadline;
   for (;;) {
     ServiceSignals();
-    if (!writer_.idle()) Flush();
+    Output();
     // Ctrl-Break cuts a delay short; the console acts on it next.
-    if (break_pending_) return;
+    if ((pending_ & kBreak) != 0) return;
     if (Clock::now() >= deadline) return;
-    if (stop_pending_ || continue_pending_ || resize_pending_) continue;
-    WaitOnce(deadline, queue_.size() < kQueueLimit);
+    if ((pending_ & kServiceBits) != 0) continue;
+    Wait(deadline, ReadingInput());
   }
 }
 
 void LinuxTerminal::Present(const Screen& screen, const CursorState& cursor) {
   ServiceSignals();
-  picture_ = screen;
-  cursor_ = cursor;
-  have_picture_ = true;
-  Redraw();
+  frame_ = Frame{screen, cursor};
+  pending_ |= kPicture;
+  Output();
 }
 
-void LinuxTerminal::End(int status) { Finish(Ending{status, 0, false, nullptr}); }
+// ------------------------------------------------------------ the end
 
-void LinuxTerminal::Finish(Ending ending) {
-  BlockedSignals blocked;  // for good: nothing cuts into the end
-  if (!ending.drop_backlog) ending.drop_backlog = !SendLastPicture();
+bool LinuxTerminal::TookLastPicture() {
+  if (hold_ != Hold::kOurs) return true;
+  const Clock::time_point deadline = Clock::now() + kLastPictureDeadline;
+  for (;;) {
+    // The first picture waits no longer: the program ends.
+    Output(false);
+    if (writer_.idle() && (pending_ & kPicture) == 0) break;
+    if (Clock::now() >= deadline) return false;
+    Wait(deadline, true);
+  }
+  AwaitLastAnswers();
+  return true;
+}
+
+void LinuxTerminal::AwaitLastAnswers() {
+  const Clock::time_point deadline = Clock::now() + Conversation::kLastAnswersWait;
+  while (conversation_.Outstanding() && !input_ended_ && Clock::now() < deadline) {
+    Wait(deadline, true);
+  }
+  hand_back::NoteAwaiting(false);  // waited for once: the hand-back reads nothing more
+}
+
+void LinuxTerminal::Release(bool drop_backlog) {
+  BlockedSignals blocked;
+  // What was never written is dropped; the hand-back counts only what went.
   writer_.Drop();
-  hand_back::End(ending, LeaveBytes(ending.drop_backlog));
+  TtyFailure failure;
+  if (!hand_back::HandBack(drop_backlog, failure)) Fail(failure.what, failure.error);
+  // What was undone is no longer to be undone.
+  ledger_.modes.clear();
+  ledger_.picture_from = hand_back::kNever;
+  PublishPlan();
+}
+
+void LinuxTerminal::HandBack() {
+  if (!hand_back::Armed()) return;
+  Release(!TookLastPicture());
+}
+
+void LinuxTerminal::End(int status) {
+  Ending ending;
+  ending.status = status;
+  EndWith(ending);
+}
+
+void LinuxTerminal::EndWith(Ending ending) {
+  if (!ending.drop_backlog && hand_back::Armed()) ending.drop_backlog = !TookLastPicture();
+  BlockedSignals blocked;  // for good: nothing cuts into the end
+  writer_.Drop();
+  hand_back::End(ending);
 }
 
 void LinuxTerminal::Fail(const char* call, int error) {
   failure_line_ =
       std::string("kesmir: ") + call + " on the terminal failed: " + std::strerror(error) + "\n";
-  Finish(Ending{1, 0, true, failure_line_.c_str()});
+  Ending ending;
+  ending.status = 1;
+  ending.drop_backlog = true;
+  ending.message = failure_line_.c_str();
+  EndWith(ending);
 }
 
 }  // namespace kesmir

@@ -1,8 +1,15 @@
 // The console's backend on a Linux terminal: the tty in raw mode (tty.h),
 // the signal handlers (signal_guard.h), the non-blocking write path
-// (writer.h) and the one way out (hand_back.h), tied to the key decoder,
-// the keyboard modes and the renderer.
+// (writer.h) and the one way out (hand_back.h), tied by one loop to the key
+// decoder, the renderer and the conversation with the terminal.
 //
+// The loop's step: signals first, then output, then a wait for a key, room
+// to write, or a deadline. Output never holds up a key or a signal: keys
+// are read and acted on while a slow terminal catches up, and a picture it
+// has not yet taken is replaced by the latest one.
+//
+// The terminal is the program's only in the foreground. In the background
+// it stops as the tty would stop it, before it touches a mode or draws.
 // The tty's interrupt character (Ctrl-C) and SIGINT are Ctrl-Break. Its
 // suspend character (Ctrl-Z) and SIGTSTP hand the terminal back and stop;
 // `fg` takes it again and repaints. A resize repaints at once. Its quit
@@ -17,12 +24,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
+#include "conversation.h"
 #include "hand_back.h"
 #include "key_decoder.h"
-#include "keyboard_modes.h"
 #include "renderer.h"
 #include "signal_guard.h"
 #include "terminal_record.h"
@@ -45,7 +53,8 @@ class LinuxTerminal : public Backend {
   // Takes over the terminal, or gives nothing and says why (in one line,
   // without a newline) when it cannot: not a terminal, one that cannot
   // place the cursor, a system call that failed, another LinuxTerminal
-  // open.
+  // open. Started in the background, it first waits, stopped, for the
+  // foreground.
   static std::unique_ptr<LinuxTerminal> Open(std::string& why_not, Options options);
   static std::unique_ptr<LinuxTerminal> Open(std::string& why_not) {
     return Open(why_not, Options{});
@@ -62,88 +71,120 @@ class LinuxTerminal : public Backend {
   void TakeBreak() override;
   void Sleep(int ms) override;
   void Present(const Screen& screen, const CursorState& cursor) override;
-  void Bell() override { bell_ = true; }
+  void Bell() override { pending_ |= kBell; }
   [[noreturn]] void End(int status) override;
 
-  // Hands the terminal back now: modes and file status flags as found,
-  // keyboard modes as found, colours reset, cursor visible and under the
-  // picture. The last picture stays. End does this before it exits.
-  void Restore();
+  // Hands the terminal back now: the last picture with a little time for a
+  // slow terminal, modes and file status flags as found, keyboard modes as
+  // found, colours reset, cursor visible and under the picture. The last
+  // picture stays. End does this before it exits.
+  void HandBack();
 
   const Renderer& renderer() const { return renderer_; }
   const TerminalRecord& record() const { return record_; }
   std::size_t keys_waiting() const { return queue_.size(); }
 
-  // While this many keys wait, Sleep leaves further input with the
-  // terminal, where it stays in order.
+  // While this many keys wait, further input is left with the terminal,
+  // where it stays in order.
   static constexpr std::size_t kQueueLimit = 4096;
-  // How long a normal end waits for the terminal to take the last picture
+  // How long the way out waits for the terminal to take the last picture
   // before dropping it.
   static constexpr std::chrono::milliseconds kLastPictureDeadline{250};
 
  private:
+  // Where the terminal stands with the program.
+  enum class Hold : std::uint8_t {
+    kOurs,        // taken: raw, drawn on
+    kHandedBack,  // handed back before a stop of our own: its modes are read anew when taken
+    kShells,      // the shell took it while someone else stopped the program
+  };
+  // What the loop has still to do, as bits of one value.
+  enum PendingBit : unsigned {
+    kBreak = 1u << 0,            // Ctrl-Break, to be taken by the console
+    kStopBySignal = 1u << 1,     // SIGTSTP
+    kStopByCharacter = 1u << 2,  // the tty's suspend character
+    kContinue = 1u << 3,         // SIGCONT: back from a stop
+    kResize = 1u << 4,           // SIGWINCH
+    kPicture = 1u << 5,          // the latest picture is not drawn yet
+    kBell = 1u << 6,             // the bell goes with the next picture
+  };
+  static constexpr unsigned kServiceBits = kStopBySignal | kStopByCharacter | kContinue | kResize;
+
+  struct Frame {
+    Screen screen;
+    CursorState cursor;
+  };
+
+  // What has gone to the terminal that the hand-back undoes: each mode set,
+  // with the stream offset after it, and where the first picture began;
+  // and where the opening's questions end.
+  struct Ledger {
+    std::vector<std::pair<std::uint64_t, TerminalMode>> modes;
+    std::uint64_t picture_from = hand_back::kNever;
+    std::uint64_t questions_end = hand_back::kNever;
+  };
+
   LinuxTerminal(const Options& options, const TerminalRecord& record);
 
   bool Start(std::string& why_not);
-  // How a stop comes: SIGTSTP sent to the program, or the tty's suspend
-  // character, which stops the whole process group as the tty would.
-  enum class StopBy { kSignal, kSuspendCharacter };
+  void WaitForForeground();
+
+  // The loop's parts: signals, output, the wait.
   void ServiceSignals();
   void TakeSignals();
-  void Suspend(StopBy by);
-  void TakeAgain(bool read_modes_anew);
+  void Output(bool hold_first_picture = true);
+  void Wait(std::optional<Clock::time_point> deadline, bool read_input);
+
+  void Suspend(unsigned by);
+  void Continue();
+  void TakeAgain();
   void UpdateSize();
-  void UpdateLeaveBytes();
-  std::string LeaveBytes(bool interrupted) const;
-  void Redraw();
-  // Sends what the writer holds; false when it gave up because something
-  // that must not wait for the terminal (Ctrl-Break, a stop) is pending.
-  bool Flush();
-  // What is still unsent, the last picture, with a little time for a slow
-  // terminal; whether it all went.
-  bool SendLastPicture();
-  bool MustNotWait() const { return break_pending_ || stop_pending_ || winding_up_; }
-  // Waits for input, a signal or the deadline (none: no limit), whichever
-  // comes first, and takes in what came.
-  void WaitOnce(std::optional<Clock::time_point> deadline, bool read_input);
-  bool ReadingInput() const { return !end_of_input_ && queue_.size() < kQueueLimit; }
+
+  void Render();
+  // Writes what the terminal takes now; whether it took it all.
+  bool Write();
+  void Say(const std::vector<Utterance>& utterances);
+  void PublishPlan();
+  bool FirstPictureHeld() const;
+  std::optional<Clock::time_point> EarliestOf(std::optional<Clock::time_point> deadline,
+                                              bool read_input);
+
+  // Whether the terminal took the last picture within kLastPictureDeadline;
+  // the answers still to come are waited for as well.
+  bool TookLastPicture();
+  void AwaitLastAnswers();
+  void Release(bool drop_backlog);
+
+  bool ReadingInput() const { return !input_ended_ && queue_.size() < kQueueLimit; }
   void ReadInput();
   void Absorb();
-  void Answer(const TerminalEvent& event);
+  void TakeAnswer(const TerminalEvent& event);
   std::int64_t WatchedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(watched_).count();
   }
-  [[noreturn]] void Finish(Ending ending);
+  [[noreturn]] void EndWith(Ending ending);
   [[noreturn]] void Fail(const char* call, int error);
 
   int in_fd_;
   int out_fd_;
   TerminalRecord record_;
-  KeyboardModes modes_;
+  Conversation conversation_;
   Tty tty_;
   SignalGuard guard_;
   Writer writer_;
   Renderer renderer_;
   KeyDecoder decoder_;
+  Ledger ledger_;
   std::vector<InputEvent> events_;
   std::vector<TerminalEvent> answers_;
   std::deque<Key> queue_;
-  bool break_pending_ = false;
-  std::optional<StopBy> stop_pending_;
-  bool resize_pending_ = false;
-  bool continue_pending_ = false;
-  bool end_of_input_ = false;
-  // A Ctrl-Break was taken or the input has ended: the console ends the
-  // program next, and no write waits for the terminal without a deadline.
-  bool winding_up_ = false;
-  // The latest picture has not been drawn: the terminal had not taken the
-  // one before.
-  bool picture_pending_ = false;
-  bool bell_ = false;
-  bool have_picture_ = false;
-  bool picture_sent_ = false;  // the first picture went out, and the queries after it
-  Screen picture_;
-  CursorState cursor_;
+
+  // The loop's state.
+  Hold hold_ = Hold::kOurs;
+  unsigned pending_ = 0;
+  bool input_ended_ = false;
+  std::optional<Frame> frame_;
+
   std::string out_;
   std::string failure_line_;
   // The decoder's clock: the time spent watching the input. Bytes that sat
@@ -151,9 +192,8 @@ class LinuxTerminal : public Backend {
   // them; an Esc counts alone only after the input was seen quiet.
   Clock::duration watched_{};
   // Delays that follow one another keep to one schedule, so the time spent
-  // drawing between them does not add up.
-  bool schedule_running_ = false;
-  Clock::time_point schedule_{};
+  // drawing between them does not add up; none while a key is waited for.
+  std::optional<Clock::time_point> schedule_;
 };
 
 }  // namespace kesmir

@@ -25,6 +25,7 @@ struct sigaction g_found[kMaxSignal + 1];
 bool g_ignored[kMaxSignal + 1];
 stack_t g_found_stack;
 bool g_stack_set = false;
+sigset_t g_found_mask;
 // An own stack for the handlers, so that even a stack overflow is handed
 // back cleanly.
 alignas(16) char g_signal_stack[64 * 1024];
@@ -77,7 +78,11 @@ std::string Failed(const char* call, int signal) {
   return what + ": " + std::strerror(errno);
 }
 
-bool Replace(const SignalEntry& entry) {
+// Replaces the signal's action. A real-time signal that a runtime or a
+// tool keeps for itself (valgrind does) cannot be caught, and is no reason
+// not to start: it is left as it is.
+enum class Replaced { kYes, kKeptByOthers, kFailed };
+Replaced Replace(const SignalEntry& entry) {
   struct sigaction action {};
   sigfillset(&action.sa_mask);  // a handler runs alone
   if (entry.role == SignalRole::kServed) {
@@ -87,7 +92,9 @@ bool Replace(const SignalEntry& entry) {
     action.sa_handler = OnEnding;
     action.sa_flags = entry.role == SignalRole::kCrash ? SA_ONSTACK : 0;
   }
-  return sigaction(entry.number, &action, nullptr) == 0;
+  if (sigaction(entry.number, &action, nullptr) == 0) return Replaced::kYes;
+  const bool real_time = entry.number >= SIGRTMIN && entry.number <= SIGRTMAX;
+  return real_time && errno == EINVAL ? Replaced::kKeptByOthers : Replaced::kFailed;
 }
 
 // Whether to leave a signal as found: its default does not end the program,
@@ -152,19 +159,40 @@ bool SignalGuard::Install(HandBack hand_back, std::string& why_not) {
     g_ignored[entry.number] = (g_found[entry.number].sa_flags & SA_SIGINFO) == 0 &&
                               g_found[entry.number].sa_handler == SIG_IGN;
     if (LeftAsFound(entry)) continue;
-    if (!Replace(entry)) {
+    const Replaced replaced = Replace(entry);
+    if (replaced == Replaced::kFailed) {
       why_not = Failed("sigaction", entry.number);
       Remove();
       return false;
     }
-    handled_.push_back(entry.number);
+    if (replaced == Replaced::kYes) handled_.push_back(entry.number);
   }
+  return Unblock(why_not);
+}
+
+// A parent's signal mask outlives exec: the signals the program handles,
+// and the stops the tty would send it, are unblocked, or they would never
+// come (no repaint on a resize, SIGTERM doing nothing, Ctrl-Z taken back
+// at once).
+bool SignalGuard::Unblock(std::string& why_not) {
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (const int signal : handled_) sigaddset(&ours, signal);
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&ours, stop);
+  if (sigprocmask(SIG_UNBLOCK, &ours, &g_found_mask) != 0) {
+    why_not = Failed("sigprocmask", 0);
+    Remove();
+    return false;
+  }
+  mask_changed_ = true;
   return true;
 }
 
 void SignalGuard::Remove() {
   if (!installed_) return;
   installed_ = false;
+  if (mask_changed_) sigprocmask(SIG_SETMASK, &g_found_mask, nullptr);
+  mask_changed_ = false;
   for (const int signal : handled_) sigaction(signal, &g_found[signal], nullptr);
   handled_.clear();
   if (g_stack_set) sigaltstack(&g_found_stack, nullptr);
@@ -208,9 +236,22 @@ void SignalGuard::RaiseDefault(int signal) {
   _exit(128 + signal);                       // a signal whose default does not end it: end anyway
 }
 
+void SignalGuard::StopInBackground() const {
+  // SIGTTOU's action is the default one: the program never takes it over.
+  if (IgnoredAtStart(SIGTTOU)) {
+    raise(SIGSTOP);
+  } else {
+    kill(0, SIGTTOU);
+  }
+}
+
 BlockedSignals::BlockedSignals() {
   sigset_t all;
   sigfillset(&all);
+  // The tty's stops stay open: with them blocked, a program in the
+  // background could change the terminal's modes and write to it.
+  sigdelset(&all, SIGTTIN);
+  sigdelset(&all, SIGTTOU);
   sigprocmask(SIG_BLOCK, &all, &old_);  // cannot fail with a valid set
 }
 

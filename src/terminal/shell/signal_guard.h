@@ -63,13 +63,21 @@ class SignalGuard {
   // program had never caught it. Async-signal-safe.
   [[noreturn]] static void RaiseDefault(int signal);
 
+  // Stops the program as the tty stops a background job that touches it:
+  // the whole process group by SIGTTOU, or the program alone by SIGSTOP
+  // where SIGTTOU was ignored at start. Returns once continued.
+  void StopInBackground() const;
+
  private:
+  bool Unblock(std::string& why_not);
+
   bool installed_ = false;
+  bool mask_changed_ = false;
   std::vector<int> handled_;  // the signals whose actions were replaced
 };
 
-// Holds every signal back while it lives: the terminal changes hands in one
-// piece, never with a handler cutting in half way.
+// Holds every signal back while it lives but the tty's stops: the terminal
+// changes hands in one piece, never with a handler cutting in half way.
 class BlockedSignals {
  public:
   BlockedSignals();

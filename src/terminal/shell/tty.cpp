@@ -2,6 +2,7 @@
 #include "tty.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,15 +42,43 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
-KeyDecoder::TtyControls ControlsOf(const termios& found) {
-  return KeyDecoder::TtyControls{ControlChar(found, VINTR), ControlChar(found, VSUSP),
-                                 ControlChar(found, VQUIT)};
+termios RawOutputModes(const termios& found) {
+  termios raw = found;
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  return raw;
 }
+
+TtyControls ControlsOf(const termios& found) {
+  return TtyControls{ControlChar(found, VINTR), ControlChar(found, VSUSP),
+                     ControlChar(found, VQUIT)};
+}
+
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  // ENOTTY: a terminal that is not the controlling one has no foreground
+  // to keep the program out of.
+  if (group < 0) return errno == ENOTTY;
+  return group == getpgrp();
+}
+
+namespace {
+
+// Whether two descriptors lead to different terminals.
+bool OtherTerminal(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sb.st_mode) && isatty(b) && sa.st_rdev != sb.st_rdev;
+}
+
+}  // namespace
 
 bool Tty::Save(int in_fd, int out_fd, TtyFailure& failure) {
   in_fd_ = in_fd;
   out_fd_ = out_fd;
   if (tcgetattr(in_fd_, &found_) != 0) return Fail(failure, "tcgetattr");
+  out_apart_ = OtherTerminal(in_fd_, out_fd_);
+  if (out_apart_ && tcgetattr(out_fd_, &found_out_) != 0) return Fail(failure, "tcgetattr");
   if ((in_flags_ = fcntl(in_fd_, F_GETFL)) < 0) return Fail(failure, "fcntl(F_GETFL)");
   if ((out_flags_ = fcntl(out_fd_, F_GETFL)) < 0) return Fail(failure, "fcntl(F_GETFL)");
   return true;
@@ -68,19 +97,29 @@ bool Tty::Take(TtyFailure& failure) {
     errno = EINVAL;
     return Fail(failure, "tcsetattr (raw mode not taken)");
   }
+  if (out_apart_) {
+    const termios raw_out = RawOutputModes(found_out_);
+    if (tcsetattr(out_fd_, TCSANOW, &raw_out) != 0) return Fail(failure, "tcsetattr");
+  }
   if (fcntl(out_fd_, F_SETFL, out_flags_ | O_NONBLOCK) != 0) return Fail(failure, "fcntl(F_SETFL)");
   return true;
+}
+
+bool Tty::ReleaseFlags(TtyFailure& failure) {
+  bool ok = true;
+  // The output first: the input and output may share one description, and
+  // the shell after us shares it too.
+  if (fcntl(out_fd_, F_SETFL, out_flags_) != 0) ok = Fail(failure, "fcntl(F_SETFL)");
+  if (fcntl(in_fd_, F_SETFL, in_flags_) != 0) ok = Fail(failure, "fcntl(F_SETFL)");
+  return ok;
 }
 
 bool Tty::Release(TtyFailure& failure) {
   if (!taken_) return true;
   taken_ = false;
-  bool ok = true;
-  // The flags first: the input and output may share one description, and
-  // the shell after us shares it too.
-  if (fcntl(out_fd_, F_SETFL, out_flags_) != 0) ok = Fail(failure, "fcntl(F_SETFL)");
-  if (fcntl(in_fd_, F_SETFL, in_flags_) != 0) ok = Fail(failure, "fcntl(F_SETFL)");
+  bool ok = ReleaseFlags(failure);
   if (tcsetattr(in_fd_, TCSANOW, &found_) != 0) ok = Fail(failure, "tcsetattr");
+  if (out_apart_ && tcsetattr(out_fd_, TCSANOW, &found_out_) != 0) ok = Fail(failure, "tcsetattr");
   return ok;
 }
 

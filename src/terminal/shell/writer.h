@@ -1,12 +1,14 @@
-// The way bytes go to the terminal: queued, sent without ever blocking in
-// write, and waited on with poll beside the signals' wake pipe and the
-// keyboard, so that a terminal that has stopped reading never holds up a
-// signal, a Ctrl-Break or a key.
+// The way bytes go to the terminal: queued, and written only as far as the
+// terminal takes them at once, never waiting in write. The loop waits for
+// room beside the keyboard and the signals, so a terminal that has stopped
+// reading never holds up a key or a signal. Every byte has its offset in
+// one stream from the start, so that what has gone out can be told from
+// what is only queued.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,23 +18,14 @@ class Writer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // What a wait watches besides the terminal taking bytes; -1 for nothing.
-  struct Watch {
-    int wake_fd = -1;
-    int input_fd = -1;
-  };
-
   struct Outcome {
     enum class Result {
-      kSent,      // the queue is empty
-      kWoken,     // a watched descriptor is readable; bytes may still wait
-      kTimedOut,  // the deadline passed with bytes still waiting
-      kGone,      // the terminal hung up (EIO, POLLHUP): nothing more goes
-      kFailed,    // a call failed: `call` and `error` say which and why
+      kSent,    // the queue is empty
+      kFull,    // the terminal takes no more for now; bytes still wait
+      kGone,    // the terminal hung up (EIO): nothing more goes
+      kFailed,  // a call failed: `call` and `error` say which and why
     };
     Result result = Result::kSent;
-    bool wake = false;   // kWoken: the wake pipe is readable
-    bool input = false;  // kWoken: the keyboard is readable
     const char* call = nullptr;
     int error = 0;
   };
@@ -41,25 +34,27 @@ class Writer {
   // wait in the kernel.
   explicit Writer(int fd) : fd_(fd) {}
 
-  void Append(std::string_view bytes);
+  // Queues bytes; the stream offset just after them.
+  std::uint64_t Append(std::string_view bytes);
   bool idle() const { return sent_ == queue_.size(); }
   std::size_t backlog() const { return queue_.size() - sent_; }
+  // The stream offsets: written to the terminal so far, and queued so far.
+  std::uint64_t written() const { return base_ + sent_; }
+  std::uint64_t queued() const { return base_ + queue_.size(); }
 
-  // Sends what is queued until it is all gone, a watched descriptor turns
-  // readable, or the deadline passes (none: no limit).
-  Outcome Send(const Watch& watch, std::optional<Clock::time_point> deadline);
+  // Writes what the terminal takes now, without waiting.
+  Outcome WriteNow();
 
-  // Forgets what has not been sent.
+  // Forgets what has not been written; its offsets are never used again.
   void Drop();
 
- private:
-  std::optional<Outcome> WriteSome();
-  std::optional<Outcome> WaitForRoom(const Watch& watch,
-                                     std::optional<Clock::time_point> deadline) const;
+  int fd() const { return fd_; }
 
+ private:
   int fd_;
   std::string queue_;
   std::size_t sent_ = 0;
+  std::uint64_t base_ = 0;  // the offset of the queue's first byte
 };
 
 // Writes `size` bytes to the non-blocking `fd`, waiting at most `within` for

@@ -128,7 +128,7 @@ inline std::optional<TerminalFacts> FactsOf(const char* term) {
   const char* old = std::getenv("TERM");
   const std::string saved = old ? old : "";
   setenv("TERM", term, 1);
-  TerminalFacts facts = GatherTerminalFacts();
+  TerminalFacts facts = GatherTerminalFacts(KeyTable::CapabilityNames());
   if (old) {
     setenv("TERM", saved.c_str(), 1);
   } else {

@@ -551,16 +551,16 @@ TEST(KeyDecoderTest, DeadlineAndTickSettleALoneEsc) {
   FeedAt(d, "\x1b", 1000, out);
   EXPECT_EQ(Describe(out), "");
   ASSERT_TRUE(d.Deadline().has_value());
-  EXPECT_EQ(*d.Deadline(), 1000 + KeyDecoder::kEscWaitMs);
-  d.Tick(1000 + KeyDecoder::kEscWaitMs - 1, out);
+  EXPECT_EQ(*d.Deadline(), 1000 + Tokenizer::kEscWaitMs);
+  d.Tick(1000 + Tokenizer::kEscWaitMs - 1, out);
   EXPECT_EQ(Describe(out), "");
   FeedAt(d, "", 1010, out);  // an empty read does not move it
-  EXPECT_EQ(*d.Deadline(), 1000 + KeyDecoder::kEscWaitMs);
+  EXPECT_EQ(*d.Deadline(), 1000 + Tokenizer::kEscWaitMs);
   FeedAt(d, "[", 1020, out);  // a later byte does
-  EXPECT_EQ(*d.Deadline(), 1020 + KeyDecoder::kEscWaitMs);
-  d.Tick(1020 + KeyDecoder::kEscWaitMs - 1, out);
+  EXPECT_EQ(*d.Deadline(), 1020 + Tokenizer::kEscWaitMs);
+  d.Tick(1020 + Tokenizer::kEscWaitMs - 1, out);
   EXPECT_EQ(Describe(out), "");
-  d.Tick(1020 + KeyDecoder::kEscWaitMs, out);
+  d.Tick(1020 + Tokenizer::kEscWaitMs, out);
   EXPECT_EQ(Describe(out), "E26");
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "\x1b[A", 2000, out);

@@ -94,6 +94,7 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
     std::vector<std::pair<std::int64_t, std::string_view>> reads;
     const char* expected;
     bool report_awaited = false;
+    bool outstanding = false;  // the device attributes are awaited
   };
   const Timed table[] = {
       {"pieces within the wait", {{0, "\x1b[?"}, {20, "1"}, {40, "u"}}, "FLAGS1"},
@@ -106,10 +107,26 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
       {"awaited report far apart", {{0, "\x1b[1"}, {200, "2;4"}, {400, "0R"}}, "CPR12;40", true},
       {"unawaited digits after a pause", {{0, "\x1b[1"}, {200, "2;4"}}, "C50 C59 C52"},
       {"awaited report, key after", {{0, "\x1b[12;40R"}, {1, "\x1b"}}, "C27 CPR12;40", true},
+      // While an answer is still to come, an ESC waits as long as a reply
+      // may take: a reply that a slow link splits after its ESC, or after
+      // ESC [, is still one reply.
+      {"answer split after its ESC", {{0, "\x1b"}, {40, "[?62c"}}, "DA", false, true},
+      {"answer split after ESC [", {{0, "\x1b["}, {40, "?62;22c"}}, "DA", false, true},
+      {"report split after its ESC", {{0, "\x1b"}, {300, "[?1;3R"}}, "CPR1;3", true, true},
+      {"a lone Esc still counts once the wait is over", {{0, "\x1b"}}, "C27", false, true},
+      // An Esc typed just before the answer: the Esc key and the answer.
+      {"Esc typed just before the attributes",
+       {{0, "\x1b"}, {15, "\x1b[?62c"}},
+       "C27 DA",
+       false,
+       true},
+      {"Esc and the attributes in one read", {{0, "\x1b\x1b[?62c"}}, "C27 DA", false, true},
+      {"Esc and a report in one read", {{0, "\x1b\x1b[1;3R"}}, "C27 CPR1;3", true, true},
   };
   for (const Timed& c : table) {
     TerminalRecord record;
     record.rep_after_utf8 = c.report_awaited ? Answer::kAwaited : Answer::kNotAsked;
+    record.device_attributes = c.outstanding ? Answer::kAwaited : Answer::kNotAsked;
     KeyDecoder d(record);
     std::vector<InputEvent> keys;
     std::vector<TerminalEvent> events;

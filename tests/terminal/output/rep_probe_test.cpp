@@ -1,7 +1,5 @@
 // The REP probe: its bytes in an emulator, how its answer is judged, and
 // in real terminals: xterm repeats a UTF-8 glyph, tmux does not.
-#include "rep_probe.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversation.h"
 #include "cp437.h"
 #include "emulator.h"
 #include "renderer.h"

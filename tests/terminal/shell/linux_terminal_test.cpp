@@ -1,6 +1,7 @@
 // LinuxTerminal on a pseudo-terminal: raw modes and handing them back, keys
-// in order through delays, the end of input, Ctrl-C, resizing, and the
-// picture as an emulator sees it.
+// in order through delays, the end of input, Ctrl-C, resizing, the picture
+// as an emulator sees it, a terminal that stops reading or answers nothing,
+// and output on a terminal of its own.
 #include "linux_terminal.h"
 
 #include <fcntl.h>
@@ -44,6 +45,14 @@ class LinuxTerminalTest : public ::testing::Test {
     std::string why_not;
     terminal_ = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile});
     ASSERT_NE(terminal_, nullptr) << why_not;
+  }
+  // Opens it as a terminal that answers the device attributes alone: the
+  // first picture then waits for nothing.
+  void OpenAnswered() {
+    Open();
+    Type("\x1b[?62c");
+    terminal_->Sleep(5);
+    ASSERT_EQ(terminal_->record().device_attributes, Answer::kYes);
   }
 
   void Type(const std::string& bytes) {
@@ -108,7 +117,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   EXPECT_NE(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << "no write may block";
 
   Drain();
-  terminal_->Restore();
+  terminal_->HandBack();
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_));
@@ -117,7 +126,7 @@ TEST_F(LinuxTerminalTest, SetsRawModesAndHandsTheFoundOnesBack) {
   EXPECT_NE(leave.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(leave.find("\x1b[25H\x1b[2K"), std::string::npos) << "row 25 handed back blank";
-  terminal_->Restore();
+  terminal_->HandBack();
   EXPECT_EQ(Drain(), "") << "handing back twice sends nothing more";
 }
 
@@ -253,6 +262,7 @@ void DrawAfterHangUp() {
   if (!terminal) std::exit(3);
   close(master);
   terminal->Present(Screen{}, CursorState{1, 1, true});
+  terminal->Sleep(200);  // the first picture goes once its wait for answers is over
   std::exit(4);
 }
 
@@ -260,9 +270,179 @@ TEST(LinuxTerminalHangUpTest, AHungUpTerminalEndsTheProgramAsItsSighupWould) {
   EXPECT_EXIT(DrawAfterHangUp(), ::testing::KilledBySignal(SIGHUP), "");
 }
 
+// A screen every cell of which differs from the one before.
+Screen Busy(int i) {
+  Screen screen;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      screen.at(column, row) = Cell{static_cast<std::uint8_t>('A' + (row + column + i) % 26),
+                                    static_cast<std::uint8_t>((row * 7 + column * 3 + i) & 0x7F)};
+  return screen;
+}
+
+// Bytes the terminal has written and the other side has not read.
+int Unread(int master) {
+  int unread = 0;
+  ioctl(master, FIONREAD, &unread);
+  return unread;
+}
+
+// Presents changing pictures until the terminal, which reads nothing, is
+// full: it takes no more, and the program holds what it did not take.
+void Fill(LinuxTerminal& terminal, int master) {
+  int unchanged = 0;
+  for (int i = 0; unchanged < 4; ++i) {
+    const int before = Unread(master);
+    terminal.Present(Busy(i), {1, 1, false});
+    unchanged = Unread(master) == before && before > 0 ? unchanged + 1 : 0;
+  }
+}
+
+// Keys are read and acted on while the terminal takes no output, and q
+// ends the program within the bound Ctrl-C has.
+TEST_F(LinuxTerminalTest, KeysComeWhileTheTerminalTakesNoOutput) {
+  OpenAnswered();
+  Fill(*terminal_, master_);
+  Type("\x1b[B\x1b[Bq");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(NextKey(), Key::Extended(scan::kDown));
+  EXPECT_EQ(NextKey(), Key::Extended(scan::kDown));
+  EXPECT_EQ(NextKey(), Key::Char('q'));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_GT(Unread(master_), 0);
+}
+
+#if defined(KESMIR_HAVE_VTERM)
+// A picture the terminal has not taken is replaced by the latest one, and
+// the latest one reaches it once it reads again.
+TEST_F(LinuxTerminalTest, TheLatestPictureReachesATerminalThatReadsAgain) {
+  OpenAnswered();
+  testing::Emulator emulator(80, 25);
+  emulator.Feed(Drain());
+  Fill(*terminal_, master_);
+  Screen last;
+  last.Fill(Cell{'z', testing::Attr(2, 14)});
+  terminal_->Present(last, CursorState{5, 6, true});
+  // The terminal reads again; the program waits for a key meanwhile.
+  std::string shown;
+  for (int i = 0; i < 50; ++i) {
+    shown += Drain();
+    terminal_->Sleep(2);
+  }
+  shown += Drain();
+  emulator.Feed(shown);
+  EXPECT_TRUE(testing::ShowsScreen(emulator, last, kProfile));
+  EXPECT_EQ(emulator.CursorColumn(), 5);
+  EXPECT_EQ(emulator.CursorRow(), 6);
+}
+
+// The keyboard protocol's flags come while the terminal takes no output:
+// the push waits behind the picture, and a hand-back then sends no pop,
+// which would take an entry off the terminal's stack that is not ours.
+TEST_F(LinuxTerminalTest, APushThatNeverWentIsNeverPopped) {
+  Open();
+  terminal_->Sleep(Conversation::kFirstPictureWait.count() + 10);  // pictures go unanswered
+  Drain();
+  Fill(*terminal_, master_);
+  Type("\x1b[?1u\x1b[?62c");
+  terminal_->Sleep(20);
+  ASSERT_EQ(terminal_->record().keyboard_protocol, Answer::kYes);
+  terminal_->HandBack();
+  const std::string out = Drain() + Drain();
+  EXPECT_EQ(out.find("\x1b[>1u"), std::string::npos) << "the push was dropped with the backlog";
+  EXPECT_EQ(out.find("\x1b[<u"), std::string::npos) << "so nothing is popped";
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the rest is handed back";
+}
+#endif
+
+TEST_F(LinuxTerminalTest, APushThatWentIsPoppedOnTheWayOut) {
+  Open();
+  Type("\x1b[?1u\x1b[?62c");
+  terminal_->Sleep(20);
+  ASSERT_EQ(terminal_->record().keyboard_protocol, Answer::kYes);
+  EXPECT_NE(Drain().find("\x1b[>1u"), std::string::npos);
+  terminal_->HandBack();
+  EXPECT_NE(Drain().find("\x1b[<u"), std::string::npos);
+}
+
+// A terminal that answers nothing: past the deadline every question is no,
+// and Shift+F3 in xterm's form, CSI 1 ; 2 R, is a key again, not a report.
+TEST_F(LinuxTerminalTest, SilenceEndsEveryQuestionWithinASecond) {
+  Open();
+  Type("\x1b[1;2R");
+  EXPECT_EQ(terminal_->keys_waiting(), 0u);
+  terminal_->Sleep(1100);
+  EXPECT_EQ(terminal_->keys_waiting(), 0u) << "taken as the REP probe's report while awaited";
+  EXPECT_EQ(terminal_->record().device_attributes, Answer::kNo);
+  EXPECT_EQ(terminal_->record().keyboard_protocol, Answer::kNo);
+  EXPECT_EQ(terminal_->record().rep_after_utf8, Answer::kNo);
+  Type("\x1b[1;2R");
+  EXPECT_EQ(NextKey(), Key::Extended(86)) << "Shift+F3";
+}
+
+// Nothing asked is left for whoever reads the terminal next: an answer
+// that comes just after the program was told to end is read and dropped.
+TEST_F(LinuxTerminalTest, AnswersThatComeAtTheEndAreNotLeftForTheShell) {
+  Open();
+  std::thread late([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Type("\x1b[?1036;2$y\x1b[?1;3R\x1b[?1;80R\x1b[?64;1c");
+  });
+  terminal_->HandBack();
+  late.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+  char left[64];
+  EXPECT_LE(read(slave_, left, sizeof left), 0) << "answers left in the terminal";
+}
+
+// Standard output on a terminal of its own gets raw output modes too: a
+// line feed that became CR LF would shift the cells.
+TEST_F(LinuxTerminalTest, OutputOnAnotherTerminalIsRawThereAndHandedBack) {
+  int out_master = -1;
+  int out_slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(openpty(&out_master, &out_slave, nullptr, nullptr, &size), 0);
+  fcntl(out_master, F_SETFL, fcntl(out_master, F_GETFL) | O_NONBLOCK);
+  termios out_found{};
+  ASSERT_EQ(tcgetattr(out_slave, &out_found), 0);
+  ASSERT_NE(out_found.c_oflag & OPOST, 0u);
+  std::string why_not;
+  terminal_ = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, out_slave, kProfile});
+  ASSERT_NE(terminal_, nullptr) << why_not;
+  termios during{};
+  ASSERT_EQ(tcgetattr(out_slave, &during), 0);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u) << "output as sent";
+#if defined(KESMIR_HAVE_VTERM)
+  Type("\x1b[?62c");
+  terminal_->Sleep(5);
+  Screen screen;
+  screen.Fill(Cell{' ', testing::Attr(1, 7)});
+  for (int row = 1; row <= 24; ++row) testing::Paint(screen, row, row, "\\", testing::Attr(4, 15));
+  terminal_->Present(screen, CursorState{1, 1, false});
+  std::string shown;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(out_master, buffer, sizeof buffer)) > 0)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  testing::Emulator emulator(80, 25);
+  emulator.Feed(shown);
+  EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
+#endif
+  terminal_->HandBack();
+  termios back{};
+  ASSERT_EQ(tcgetattr(out_slave, &back), 0);
+  EXPECT_TRUE(SameModes(back, out_found)) << "the output terminal's modes as found";
+  terminal_.reset();
+  close(out_master);
+  close(out_slave);
+}
+
 #if defined(KESMIR_HAVE_VTERM)
 TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
-  Open();
+  OpenAnswered();
   Screen screen;
   screen.Fill(Cell{177, testing::Attr(1, 15)});
   testing::Paint(screen, 3, 4, "Hello", testing::Attr(7, 1));
@@ -279,7 +459,7 @@ TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
 }
 
 TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
-  Open();
+  OpenAnswered();
   Screen screen;
   screen.Fill(Cell{'#', testing::Attr(1, 15)});
   terminal_->Present(screen, CursorState{1, 1, false});

@@ -76,7 +76,7 @@ TEST(ControlsOfTest, TakesTheTtysCharactersAndKnowsDisabledOnes) {
   termios modes = Cooked();
   modes.c_cc[VINTR] = 0x0b;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-  const KeyDecoder::TtyControls controls = ControlsOf(modes);
+  const TtyControls controls = ControlsOf(modes);
   EXPECT_EQ(controls.intr, 0x0b);
   EXPECT_EQ(controls.susp, 26);
   EXPECT_EQ(controls.quit, -1);

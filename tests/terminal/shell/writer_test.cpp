@@ -1,5 +1,5 @@
 // The writer on a pseudo-terminal that reads, one that has stopped reading,
-// one that has hung up; waits that a signal's wake pipe or a key cut short.
+// one that has hung up; the bounded write of the way out.
 #include "writer.h"
 
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
-#include <thread>
 
 namespace kesmir {
 namespace {
@@ -26,13 +26,10 @@ class WriterTest : public ::testing::Test {
     tcsetattr(slave_, TCSANOW, &raw);
     fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    ASSERT_EQ(pipe2(wake_, O_NONBLOCK), 0);
   }
   void TearDown() override {
     if (master_ >= 0) close(master_);
     close(slave_);
-    close(wake_[0]);
-    close(wake_[1]);
   }
   std::string Drain() {
     std::string out;
@@ -42,56 +39,49 @@ class WriterTest : public ::testing::Test {
       out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
-  Writer::Outcome SendStalled(Writer& writer, Writer::Watch watch,
-                              std::optional<Writer::Clock::time_point> deadline) {
-    writer.Append(std::string(1 << 20, 'x'));  // far more than a tty holds
-    return writer.Send(watch, deadline);
-  }
   int master_ = -1, slave_ = -1;
-  int wake_[2] = {-1, -1};
 };
 
 TEST_F(WriterTest, SendsEverythingToATerminalThatReads) {
   Writer writer(slave_);
-  writer.Append("hello ");
-  writer.Append("world");
-  EXPECT_EQ(writer.Send({}, std::nullopt).result, Result::kSent);
+  EXPECT_EQ(writer.Append("hello "), 6u);
+  EXPECT_EQ(writer.Append("world"), 11u) << "each append says where its bytes end";
+  EXPECT_EQ(writer.WriteNow().result, Result::kSent);
   EXPECT_TRUE(writer.idle());
+  EXPECT_EQ(writer.written(), 11u);
   EXPECT_EQ(Drain(), "hello world");
 }
 
-TEST_F(WriterTest, AStalledTerminalEndsTheWaitAtTheDeadline) {
+// A terminal that has stopped reading takes what fits and no more; the
+// writer never waits for it, and what went is told from what waits.
+TEST_F(WriterTest, AFullTerminalTakesWhatFitsAndTheRestWaits) {
   Writer writer(slave_);
+  const std::uint64_t end = writer.Append(std::string(1 << 20, 'x'));  // far more than a tty holds
   const auto start = Writer::Clock::now();
-  const Writer::Outcome outcome = SendStalled(writer, {}, start + milliseconds(50));
-  const auto took = Writer::Clock::now() - start;
-  EXPECT_EQ(outcome.result, Result::kTimedOut);
-  EXPECT_GE(took, milliseconds(50));
-  EXPECT_LT(took, milliseconds(500));
-  EXPECT_GT(writer.backlog(), 0u);
+  EXPECT_EQ(writer.WriteNow().result, Result::kFull);
+  EXPECT_LT(Writer::Clock::now() - start, milliseconds(500));
+  EXPECT_GT(writer.written(), 0u);
+  EXPECT_LT(writer.written(), end);
+  EXPECT_EQ(writer.queued(), end);
+  EXPECT_EQ(writer.backlog(), end - writer.written());
+  const std::string taken = Drain();
+  EXPECT_EQ(taken.size(), writer.written());
+}
+
+TEST_F(WriterTest, DroppedBytesNeverGoAndTheirOffsetsAreNotUsedAgain) {
+  Writer writer(slave_);
+  writer.Append(std::string(1 << 20, 'x'));
+  writer.WriteNow();
+  const std::uint64_t written = writer.written();
   writer.Drop();
   EXPECT_TRUE(writer.idle());
-}
-
-TEST_F(WriterTest, TheWakePipeEndsAWaitWithoutDeadline) {
-  Writer writer(slave_);
-  std::thread signal([&] {
-    std::this_thread::sleep_for(milliseconds(20));
-    [[maybe_unused]] const ssize_t n = write(wake_[1], "!", 1);
-  });
-  const Writer::Outcome outcome = SendStalled(writer, {wake_[0], -1}, std::nullopt);
-  signal.join();
-  EXPECT_EQ(outcome.result, Result::kWoken);
-  EXPECT_TRUE(outcome.wake);
-  EXPECT_FALSE(outcome.input);
-}
-
-TEST_F(WriterTest, AKeyEndsTheWaitSoThatItIsRead) {
-  Writer writer(slave_);
-  ASSERT_EQ(write(master_, "k", 1), 1);
-  const Writer::Outcome outcome = SendStalled(writer, {wake_[0], slave_}, std::nullopt);
-  EXPECT_EQ(outcome.result, Result::kWoken);
-  EXPECT_TRUE(outcome.input);
+  EXPECT_EQ(writer.written(), writer.queued());
+  EXPECT_EQ(writer.written(), std::uint64_t{1} << 20) << "the dropped bytes' offsets are passed";
+  Drain();
+  EXPECT_EQ(writer.Append("ok"), (std::uint64_t{1} << 20) + 2);
+  EXPECT_EQ(writer.WriteNow().result, Result::kSent);
+  EXPECT_EQ(Drain(), "ok");
+  EXPECT_GT(written, 0u);
 }
 
 TEST_F(WriterTest, ATerminalThatHungUpIsGone) {
@@ -99,7 +89,7 @@ TEST_F(WriterTest, ATerminalThatHungUpIsGone) {
   close(master_);
   master_ = -1;
   writer.Append("lost");
-  EXPECT_EQ(writer.Send({}, std::nullopt).result, Result::kGone);
+  EXPECT_EQ(writer.WriteNow().result, Result::kGone);
 }
 
 TEST_F(WriterTest, WriteWithinGivesUpOnAStalledTerminalInTime) {

@@ -1,0 +1,437 @@
+// The conversation with the terminal, against a terminal played on a pty
+// that answers late, split or never, stops reading, or sits behind a parent
+// that blocks every signal: nothing asked is left for the shell, an answer
+// is never read as keys, keys act while the output waits, a pop never goes
+// without its push, and every leave byte goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace kesmir::e2e {
+namespace {
+
+constexpr const char* kAttributes = "\x1b[?62;22c";
+
+// Reads until the program has asked its questions (the device attributes
+// close them).
+::testing::AssertionResult Asked(PtyProgram& program) {
+  if (program.ReadUntil([&] { return program.output().find("\x1b[c") != std::string::npos; },
+                        milliseconds(3000)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the questions were never sent";
+}
+
+// A terminal whose every answer the test plays.
+PtySetup Played() {
+  PtySetup setup;
+  setup.answer_attributes = false;
+  return setup;
+}
+
+// Whether the program has ended with `code` within `timeout`.
+::testing::AssertionResult ExitsWith(PtyProgram& program, int code,
+                                     milliseconds timeout = milliseconds(3000)) {
+  const std::optional<int> status = program.Wait(timeout);
+  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == code)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Describe(status);
+}
+
+// ---------------------------------------------- answers after the end
+
+// The ways out while the answers are still on their way: each hands the
+// terminal back only once the answers came, and leaves none of them for
+// whoever reads the terminal next.
+struct LateCase {
+  const char* name;
+  std::string keys;  // typed at once, before the answers
+  int signal;        // sent at once instead, or 0
+};
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+
+class LateAnswersTest : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
+  const LateCase& c = GetParam();
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  if (!c.keys.empty()) program.Type(c.keys);
+  if (c.signal != 0) kill(program.pid(), c.signal);
+  std::this_thread::sleep_for(milliseconds(20));
+  program.Type(std::string("\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R") + kAttributes);
+  const std::optional<int> status = program.Wait();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(testing::PrintToString(program.LeftForTheNextReader()), testing::PrintToString(""))
+      << "answers left for the shell";
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+const LateCase kLateCases[] = {
+    {"QuitTypedAhead", "q", 0},  {"CtrlCTypedAhead", "\x03", 0}, {"Abort", "", SIGABRT},
+    {"BrokenPipe", "", SIGPIPE}, {"Terminate", "", SIGTERM},
+};
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCases),
+                         [](const ::testing::TestParamInfo<LateCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ----------------------------------------- answers split, Esc before them
+
+// A reply that a slow link splits after its ESC, or after ESC [, is still
+// a reply: no Esc runs command A, no Alt+[ and ; open the about screen. The
+// oracle: q, typed next, quits the menu.
+struct SplitCase {
+  const char* name;
+  std::string first, rest;
+};
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+class SplitAnswerTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitAnswerTest, IsReadWholeAndNotAsKeys) {
+  const SplitCase& c = GetParam();
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.Type(c.first);
+  std::this_thread::sleep_for(milliseconds(60));  // beyond the wait for a lone Esc
+  program.Type(c.rest);
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type("q");
+  EXPECT_TRUE(ExitsWith(program, 0)) << "the answer's bytes were taken as keys";
+}
+
+const SplitCase kSplits[] = {
+    {"AttributesAfterTheirEsc", "\x1b", "[?62;22c"},
+    {"AttributesAfterEscBracket", "\x1b[", "?62;22c"},
+    {"ModeReportAfterItsEsc", "\x1b", std::string("[?1036;2$y") + kAttributes},
+    {"CursorReportAfterItsEsc", "\x1b", std::string("[?1;3;1R") + kAttributes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Splits, SplitAnswerTest, ::testing::ValuesIn(kSplits),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Esc typed just before the answers: the Esc key acts (Enter on the first
+// line runs command A), and the answers are answers. Enter, Enter then
+// leave command A and its about screen, and q quits.
+TEST(EscBeforeTheAnswersTest, IsTheEscKeyAndTheAnswers) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.Type("\x1b");
+  std::this_thread::sleep_for(milliseconds(15));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type("\r");
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type("\r");
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type("q");
+  EXPECT_TRUE(ExitsWith(program, 0)) << "the Esc was lost";
+}
+
+// A terminal that answers nothing: within a second every question is no,
+// and CSI 1 ; 2 R is Shift+F3 again, which starts the menu's drop (the a
+// after it runs nothing); Down ends the drop and q quits.
+TEST(SilentTerminalTest, ACursorReportShapedKeyIsAKeyAfterTheDeadline) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  ASSERT_TRUE(program.WaitForMenu());
+  std::this_thread::sleep_for(milliseconds(1100));
+  program.Type("\x1b[1;2R");
+  std::this_thread::sleep_for(milliseconds(50));
+  program.Type("a\x1b[Bq");
+  EXPECT_TRUE(ExitsWith(program, 0)) << "Shift+F3 was taken as a report";
+}
+
+// --------------------------------------- a terminal that takes no output
+
+// Keys are read and acted on while the output waits: q, or Down Down and
+// Enter on Quit, end the program as promptly as Ctrl-C does.
+struct StalledKeys {
+  const char* name;
+  std::string keys;
+};
+void PrintTo(const StalledKeys& c, std::ostream* out) { *out << c.name; }
+
+class StalledKeysTest : public ::testing::TestWithParam<StalledKeys> {};
+
+TEST_P(StalledKeysTest, EndTheProgramWithinTheBoundCtrlCHas) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  ASSERT_TRUE(program.FillTheTerminal());
+  const Clock::time_point typed = Clock::now();
+  program.Type(GetParam().keys);
+  const std::optional<int> status = program.Wait(milliseconds(3000), false);
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - typed).count();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_LT(took, 600) << "ms to end";
+  RecordProperty("ms_to_end", static_cast<int>(took));
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+const StalledKeys kStalledKeys[] = {
+    {"Quit", "q"},
+    {"DownDownQuit", "\x1b[B\x1b[Bq"},
+    {"EnterOnQuit", "\x1b[A\r"},  // Up from the first line: Quit, the last
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, StalledKeysTest, ::testing::ValuesIn(kStalledKeys),
+                         [](const ::testing::TestParamInfo<StalledKeys>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Output stopped by flow control (XOFF at the tty): q still ends it.
+TEST(StoppedOutputTest, QuitEndsTheProgramWhileOutputIsStopped) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  ASSERT_EQ(tcflow(program.slave(), TCOOFF), 0);
+  for (int i = 0; i < 20; ++i) kill(program.pid(), SIGWINCH);
+  std::this_thread::sleep_for(milliseconds(50));
+  const Clock::time_point typed = Clock::now();
+  program.Type("q");
+  const std::optional<int> status = program.Wait(milliseconds(3000), false);
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - typed).count();
+  tcflow(program.slave(), TCOON);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_LT(took, 600) << "ms to end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+}
+
+// The ^C of a Ctrl-Break reaches a terminal that was backed up and reads
+// again within the deadline of the last picture.
+TEST(StalledBreakTest, TheCaretCReachesATerminalThatReadsAgain) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  ASSERT_TRUE(program.FillTheTerminal());
+  const std::size_t before = program.output().size();
+  program.Type("\x03");
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_TRUE(ExitsWith(program, 255));
+  EXPECT_NE(program.output().find("^C", before), std::string::npos) << "no ^C drawn";
+}
+
+// The keyboard protocol's flags arrive while the output is backed up: the
+// push waits behind the picture and never goes, so no way out pops.
+class PushNeverSentTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PushNeverSentTest, IsNeverPopped) {
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  // The first picture goes unanswered; the flags come within the second
+  // the terminal has, once the output is backed up.
+  std::this_thread::sleep_for(milliseconds(80));
+  ASSERT_TRUE(program.FillTheTerminal());
+  ASSERT_LT(Clock::now() - program.started(), milliseconds(800));
+  program.Type(std::string("\x1b[?1u") + kAttributes);
+  std::this_thread::sleep_for(milliseconds(50));
+  if (GetParam() == SIGINT) {
+    program.Type("\x03");
+  } else {
+    kill(program.pid(), GetParam());
+  }
+  ASSERT_TRUE(program.Wait(milliseconds(3000)));
+  program.ReadUntil({}, milliseconds(100));
+  const std::string& out = program.output();
+  EXPECT_EQ(out.find("\x1b[<u") != std::string::npos, out.find("\x1b[>1u") != std::string::npos)
+      << "a pop without its push, or a push without its pop";
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, PushNeverSentTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "SIG" + SignalWord(info.param);
+                         });
+
+// A crash at any moment of the first milliseconds, while a terminal that
+// speaks the protocol answers at once: a pop goes only with its push.
+TEST(EarlyCrashTest, PopsOnlyWhatWasPushed) {
+  std::mt19937 random(17);
+  for (int run = 0; run < 120; ++run) {
+    PtyProgram program;
+    ASSERT_TRUE(program.Start(Played()));
+    std::uniform_int_distribution<int> delay_us(0, 6000);
+    const Clock::time_point crash_at = Clock::now() + std::chrono::microseconds(delay_us(random));
+    bool answered = false;
+    while (Clock::now() < crash_at) {
+      program.ReadAvailable();
+      if (!answered && program.output().find("\x1b[c") != std::string::npos) {
+        program.Type(std::string("\x1b[?1u") + kAttributes);
+        answered = true;
+      }
+    }
+    kill(program.pid(), SIGSEGV);
+    ASSERT_TRUE(program.Wait(milliseconds(3000)));
+    const std::string& out = program.output();
+    const std::size_t push = out.find("\x1b[>1u");
+    const std::size_t pop = out.find("\x1b[<u");
+    EXPECT_TRUE(pop == std::string::npos || (push != std::string::npos && push < pop))
+        << "run " << run << ": a pop without its push";
+    EXPECT_EQ(program.Modes(), program.modes_before()) << "run " << run;
+  }
+}
+
+// --------------------------------------------- a parent's signal mask
+
+// Started with every signal blocked (a parent's mask outlives exec), the
+// program still repaints on a resize and ends by the signals it handles.
+class BlockedByTheParentTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BlockedByTheParentTest, TheSignalStillWorks) {
+  PtyProgram program;
+  PtySetup setup = Played();
+  setup.block_all_signals = true;
+  ASSERT_TRUE(program.Start(setup));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  const std::size_t before = program.output().size();
+  kill(program.pid(), SIGWINCH);
+  EXPECT_TRUE(program.ReadUntil([&] { return program.output().size() > before + 1000; }))
+      << "no repaint on a resize";
+  ASSERT_TRUE(program.WaitForMenu());
+  kill(program.pid(), GetParam());
+  const std::optional<int> status = program.Wait();
+  EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam())
+      << Describe(status);
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BlockedByTheParentTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "SIG" + SignalWord(info.param);
+                         });
+
+// In a job-control shell's process group of its own, SIGTSTP stops it and
+// it stays stopped, though its parent blocked the signal.
+TEST(BlockedByTheParentStopTest, SigtstpStopsAndItStaysStopped) {
+  PtyProgram program;
+  PtySetup setup = Played();
+  setup.block_all_signals = true;
+  setup.own_session = false;
+  ASSERT_TRUE(program.Start(setup));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  kill(program.pid(), SIGTSTP);
+  const std::optional<int> stopped = program.Wait(milliseconds(3000), true, WUNTRACED);
+  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << Describe(stopped);
+  std::this_thread::sleep_for(milliseconds(200));
+  const std::optional<char> state = program.State();
+  EXPECT_TRUE(state && *state == 'T') << "taken again at once";
+  kill(program.pid(), SIGCONT);
+  kill(program.pid(), SIGTERM);
+  program.Wait();
+}
+
+// ------------------------------------------- two terminals, long bytes
+
+// Standard input on one terminal and standard output on another: the
+// output terminal gets raw output modes too, and back as found.
+TEST(TwoTerminalsTest, TheOutputTerminalIsRawAndHandedBack) {
+  int out_master = -1;
+  int out_slave = -1;
+  ASSERT_EQ(openpty(&out_master, &out_slave, nullptr, nullptr, nullptr), 0);
+  fcntl(out_master, F_SETFL, fcntl(out_master, F_GETFL) | O_NONBLOCK);
+  PtyProgram program;
+  const std::string out_before = program.Modes(out_slave);
+  PtySetup setup = Played();
+  setup.output_fd = out_slave;
+  ASSERT_TRUE(program.Start(setup));
+  std::string shown;
+  const auto read_out = [&] {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(out_master, buffer, sizeof buffer)) > 0)
+      shown.append(buffer, static_cast<std::size_t>(n));
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    read_out();
+    return shown.find("\x1b[c") != std::string::npos;
+  }));
+  program.Type(kAttributes);
+  ASSERT_TRUE(WaitFor([&] {
+    read_out();
+    return shown.size() > 2000 && program.WaitingForKey();
+  }));
+  termios during{};
+  ASSERT_EQ(tcgetattr(out_slave, &during), 0);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u) << "output processing left on";
+  program.Type("q");
+  EXPECT_TRUE(ExitsWith(program, 0));
+  read_out();
+  EXPECT_EQ(program.Modes(out_slave), out_before) << "the output terminal's modes as found";
+  EXPECT_EQ(program.Modes(), program.modes_before());
+  close(out_master);
+  close(out_slave);
+}
+
+// A terminfo entry whose rmkx is 1.6 KB: every way out sends all of it.
+class LongLeaveTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongLeaveTest, EveryLeaveByteGoes) {
+  if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic not found";
+  char pattern[] = "/tmp/kesmir-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::string rmkx = "\\E[?1l\\E>";
+  for (int i = 0; i < 530; ++i) rmkx += "\\E[m";
+  std::ofstream(dir / "long.src") << "kesmir-long|rmkx of 1.6 KB,\n"
+                                  << "\trmkx=" << rmkx << ", use=xterm-256color,\n";
+  ASSERT_EQ(std::system(("tic -x -o " + dir.string() + " " + (dir / "long.src").string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  PtyProgram program;
+  PtySetup setup = Played();
+  setup.environment = {"TERMINFO=" + dir.string(), "TERM=kesmir-long"};
+  ASSERT_TRUE(program.Start(setup));
+  ASSERT_TRUE(Asked(program));
+  program.Type(kAttributes);
+  ASSERT_TRUE(program.WaitForMenu());
+  if (GetParam() == 0) {
+    program.Type("q");
+  } else {
+    kill(program.pid(), GetParam());
+  }
+  ASSERT_TRUE(program.Wait());
+  program.ReadUntil({}, milliseconds(100));
+  std::string bytes = "\x1b[?1l\x1b>";
+  for (int i = 0; i < 530; ++i) bytes += "\x1b[m";
+  EXPECT_NE(program.output().rfind(bytes), std::string::npos) << "rmkx cut short";
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, LongLeaveTest, ::testing::Values(0, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("Quit")
+                                                  : "SIG" + SignalWord(info.param);
+                         });
+
+}  // namespace
+}  // namespace kesmir::e2e
