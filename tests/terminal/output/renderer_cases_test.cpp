@@ -94,7 +94,7 @@ class RendererCaseTest : public ::testing::TestWithParam<std::tuple<ScreenCase, 
 TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
   const auto& [screen_case, profile] = GetParam();
   for (const Renderer::Order order :
-       {Renderer::Order::kShortest, Renderer::Order::kRows, Renderer::Order::kGrouped}) {
+       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kGrouped}) {
     Renderer renderer(profile.profile);
     renderer.set_order(order);
     renderer.UseRepAfterUtf8(profile.rep_after_utf8);

@@ -259,7 +259,7 @@ TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
   profile.rep = true;
   profile.dec_in_utf8 = true;
   Renderer renderer(profile);
-  renderer.set_order(Renderer::Order::kRows);
+  renderer.set_order(Renderer::Order::kRowByRow);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 2, GetParam().codes, 7);
@@ -361,7 +361,7 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
                    static_cast<std::uint8_t>(next(2) ? 177 : 'a' + next(26)), attr);
       }
       Renderer rows = shortest;
-      rows.set_order(Renderer::Order::kRows);
+      rows.set_order(Renderer::Order::kRowByRow);
       const std::string a = Render(shortest, screen), b = Render(rows, screen);
       EXPECT_LE(a.size(), b.size()) << "step " << step;
       total_shortest += a.size();
