@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingKeyCase{"pgdn_quits", Ex(scan::kPgDn), {}, 0, 1, 0, 1},
         ClosingKeyCase{
             "f1_opens_help_again", Ex(scan::kF1), {Ch(13), Ch('x')}, kExitInputClosed, 2, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(HelpTest, KeysTypedDuringTheAnimationsWaitInOrder) {
   // 'x' at 3 s ends the final wait, Down at 12 s then moves the highlight.
@@ -475,7 +475,9 @@ INSTANTIATE_TEST_SUITE_P(Breaks, HelpBreakTest,
                                            BreakCase{6300, 6600}, BreakCase{8750, 9000},
                                            BreakCase{9650, 10200}, BreakCase{14601, 15800},
                                            BreakCase{16800, 17000}, BreakCase{17500, 17500}),
-                         [](const auto& info) { return "at_" + std::to_string(info.param.at_ms); });
+                         [](const auto& param_info) {
+                           return "at_" + std::to_string(param_info.param.at_ms);
+                         });
 
 TEST_F(HelpTest, EveryVisitBehavesTheSame) {
   constexpr int kVisits = 5;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"at_80_25_scrolls", 80, 25, Text{"x"}, 1, 25, true},
                       WriteCase{"at_79_25_no_scroll", 79, 25, Text{"x"}, 80, 25, false},
                       WriteCase{"crlf_row25", 40, 25, Text{"\r\n"}, 1, 25, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ConsoleTest, EveryOtherCodeIsStoredWithTextAttr) {
   console.SetTextBackground(4);

@@ -118,8 +118,8 @@ TEST_P(BlankCellsE2eTest, BlanksOfTheTitleBarShowNothingButTheBar) {
 INSTANTIATE_TEST_SUITE_P(Emulators, BlankCellsE2eTest,
                          ::testing::Values(BlankCase{"xterm"}, BlankCase{"st"}, BlankCase{"mlterm"},
                                            BlankCase{"urxvt"}, BlankCase{"kitty"}),
-                         [](const ::testing::TestParamInfo<BlankCase>& info) {
-                           return std::string(info.param.emulator);
+                         [](const ::testing::TestParamInfo<BlankCase>& param_info) {
+                           return std::string(param_info.param.emulator);
                          });
 
 }  // namespace

@@ -59,8 +59,9 @@ const WayOut kWaysOut[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Emulators, ModesHandedBackE2eTest, ::testing::ValuesIn(kWaysOut),
-                         [](const ::testing::TestParamInfo<WayOut>& info) {
-                           return std::string(info.param.emulator) + "_" + info.param.name;
+                         [](const ::testing::TestParamInfo<WayOut>& param_info) {
+                           return std::string(param_info.param.emulator) + "_" +
+                                  param_info.param.name;
                          });
 
 }  // namespace

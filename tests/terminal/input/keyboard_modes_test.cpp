@@ -203,8 +203,8 @@ const Terminal kTerminals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ConversationTest, ::testing::ValuesIn(kTerminals),
-                         [](const ::testing::TestParamInfo<Terminal>& info) {
-                           return testing::NameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<Terminal>& param_info) {
+                           return testing::NameOf(param_info.param.name);
                          });
 
 }  // namespace

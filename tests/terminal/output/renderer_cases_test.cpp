@@ -118,9 +118,9 @@ TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
 INSTANTIATE_TEST_SUITE_P(Cases, RendererCaseTest,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(kProfiles)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
+                         [](const auto& param_info) {
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
+                                  std::get<1>(param_info.param).name;
                          });
 
 // The scanner itself: it must see a stray byte where there is one, or the

@@ -160,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererEmulatorTest,
                                             ::testing::Values(Size{80, 25}, Size{100, 30},
                                                               Size{80, 24}),
                                             ::testing::ValuesIn(kOrders)),
-                         [](const auto& info) {
-                           const Size size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" +
+                         [](const auto& param_info) {
+                           const Size size = std::get<1>(param_info.param);
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
                                   std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-                                  "_" + std::get<2>(info.param).name;
+                                  "_" + std::get<2>(param_info.param).name;
                          });
 
 // Every code next to line glyphs and shades, in both orders: a line glyph

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"JustBelowTakesLineFeedAndBackspace",
                    {{{10, 5}, 'A'}, {{10, 6}, 'B'}},
                    "\x1b[5;10HA\n\bB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Colour changes are sent as deltas from the colours in force, in each
 // colour mode; a blank needs only its background.
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Nearest256", ColorMode::k256, Attr(0, 7), Attr(0, 1), 'y', "\x1b[38;5;19my"},
         ColourCase{"Brown24Bit", ColorMode::kTrueColor, Attr(0, 7), Attr(0, 6), 'y',
                    "\x1b[38;2;170;85;0my"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
   TerminalProfile profile = Plain16();
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecRunCase{"DoubleLinesBlocksAndOtherSymbolsStayUtf8", "\xCD\xDB\xB0\xF9\x04\xF3\xF2",
                    "\x1b[2H\xE2\x95\x90\xE2\x96\x88\xE2\x96\x91\xE2\x88\x99\xE2\x99\xA6"
                    "\xE2\x89\xA4\xE2\x89\xA5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
   TerminalProfile profile = Plain16();
@@ -400,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{10, 3, {"10x3,", "needs", "80x24"}},
                       // Below that, the words that fit, whole, from the start.
                       NoticeCase{10, 2, {"10x2,", "needs"}}, NoticeCase{4, 3, {"4x3,"}}),
-    [](const auto& info) {
-      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    [](const auto& param_info) {
+      return std::to_string(param_info.param.columns) + "x" + std::to_string(param_info.param.rows);
     });
 
 // Every size from 10x3 up to the least that works: whole words that fit,
