@@ -95,4 +95,4 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm

@@ -37,14 +37,17 @@
 #include <string_view>
 #include <vector>
 
-#if __has_include(<ncursesw/curses.h>) && __has_include(<vterm.h>)
+#if __has_include(<ncursesw/curses.h>) && defined(KESMIR_HAVE_VTERM)
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
 #include "cp437.h"
 #include "line_set_scanner.h"
+#include "palette.h"
+#include "pty_drain.h"
 #include "session.h"
-#include "terminal_model.h"
+#include "terminal_emulator.h"
+#include "visible.h"
 
 #if __has_include("renderer.h")
 #include "renderer.h"
@@ -97,20 +100,7 @@ class Pipe {
   }
 
   // Everything written since the last call.
-  std::string Drain() const {
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = read(fds_[0], buffer, sizeof buffer);
-      if (n > 0) {
-        out.append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        return out;
-      }
-    }
-  }
+  std::string Drain() const { return testing::ReadAvailable(fds_[0]); }
 
  private:
   int fds_[2] = {-1, -1};
@@ -127,11 +117,7 @@ class Side {
 
 // ---------------------------------------------------------------- ncurses
 
-// The ANSI colour number of a PC colour: the PC counts blue as bit 0 and
-// red as bit 2, ANSI the other way round.
-short AnsiColour(int pc) {
-  return static_cast<short>((pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2));
-}
+short AnsiColour(int pc) { return static_cast<short>(testing::AnsiOfPc(pc)); }
 
 class CursesSide : public Side {
  public:
@@ -346,23 +332,6 @@ std::vector<std::size_t> UpdatesToShow() {
   return wanted;
 }
 
-// Bytes as text: ESC as \e, other controls as ^X, the rest as sent.
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1B) {
-      out += "\\e";
-    } else if (b < 0x20 || b == 0x7F) {
-      out += '^';
-      out += static_cast<char>(b ^ 0x40);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -376,7 +345,8 @@ Figures Measure(const Session& session, int runs,
   std::vector<double> per_update;
   for (int run = 0; run < runs; ++run) {
     std::unique_ptr<Side> side = make();
-    TerminalModel model;
+    testing::Emulator model(kColumns, kRows);
+    model.SpellOutRepeats(true);
     testing::LineSetScanner stray;
     Clock::duration total{};
     for (const SessionUpdate& update : session.updates) {
@@ -393,7 +363,7 @@ Figures Measure(const Session& session, int runs,
         stray.Feed(bytes);
         figures.stray = stray.offsets().size();
         std::string why;
-        if (model.Shows(update.screen, &why)) {
+        if (testing::LooksLike(model, update.screen, &why)) {
           ++figures.verified;
         } else if (figures.first_mismatch.empty()) {
           figures.first_mismatch =
@@ -644,11 +614,11 @@ int Main(int argc, char** argv) {
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     if (have_ours && k < ours.kept.size()) {
       std::printf("\nkesmir, update #%zu (%zu bytes):\n%s\n", wanted[k], ours.kept[k].size(),
-                  Visible(ours.kept[k]).c_str());
+                  testing::Visible(ours.kept[k]).c_str());
     }
     if (k < curses.kept.size()) {
       std::printf("\nncurses, update #%zu (%zu bytes):\n%s\n", wanted[k], curses.kept[k].size(),
-                  Visible(curses.kept[k]).c_str());
+                  testing::Visible(curses.kept[k]).c_str());
     }
   }
   // A renderer that shows wrong pictures makes every figure above void.

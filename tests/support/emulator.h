@@ -1,181 +1,65 @@
-// A real terminal emulator (libvterm) for tests: bytes in, the cells, their
-// colours and the cursor out, and a check that it shows a console screen
-// the way a PC would, in each colour and glyph mode.
+// Checks that a terminal emulator (libvterm, terminal_emulator.h) shows a
+// console screen the way a PC would, in each colour and glyph mode; and the
+// skip for a test that needs the emulator where it was not built in.
 #pragma once
 
-#if defined(KESMIR_HAVE_VTERM)
-
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "cp437.h"
 #include "line_set_scanner.h"
+#include "palette.h"
 #include "screen.h"
+#include "terminal_emulator.h"
 #include "terminal_profile.h"
 #include "visible.h"
 
+// Ends the test as skipped where the tests were built without libvterm,
+// saying what to install.
+#define KESMIR_SKIP_WITHOUT_LIBVTERM()    \
+  if (::kesmir::testing::kHaveLibvterm) { \
+  } else                                  \
+    GTEST_SKIP() << ::kesmir::testing::kNoLibvterm
+
 namespace kesmir::testing {
 
-class Emulator {
- public:
-  Emulator(int columns, int rows, bool utf8 = true) : columns_(columns), rows_(rows) {
-    vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, utf8 ? 1 : 0);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = [] {
-      VTermScreenCallbacks c{};
-      c.settermprop = [](VTermProp prop, VTermValue* value, void* user) -> int {
-        if (prop == VTERM_PROP_CURSORVISIBLE)
-          static_cast<Emulator*>(user)->cursor_visible_ = value->boolean != 0;
-        return 1;
-      };
-      c.bell = [](void* user) -> int {
-        ++static_cast<Emulator*>(user)->bells_;
-        return 1;
-      };
-      return c;
-    }();
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Feed(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(screen_);
-  }
-
-  void Resize(int columns, int rows) {
-    columns_ = columns;
-    rows_ = rows;
-    vterm_set_size(vt_, rows, columns);
-  }
-
-  // Columns and rows count from 1.
-  VTermScreenCell CellAt(int column, int row) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  char32_t GlyphAt(int column, int row) const {
-    const uint32_t c = CellAt(column, row).chars[0];
-    return c == 0 ? U' ' : static_cast<char32_t>(c);  // erased cells hold nothing
-  }
-  // The text of a row, as UTF-8.
-  std::string RowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= columns_; ++column) AppendUtf8(text, GlyphAt(column, row));
-    return text;
-  }
-
-  int CursorColumn() const { return CursorPos().col + 1; }
-  int CursorRow() const { return CursorPos().row + 1; }
-  bool cursor_visible() const { return cursor_visible_; }
-  int bells() const { return bells_; }
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
-  // Bytes made readable in failure messages.
-  static std::string Visible(std::string_view bytes) { return testing::Visible(bytes); }
-
-  static void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
- private:
-  VTermPos CursorPos() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-  int columns_, rows_;
-  bool cursor_visible_ = true;
-  int bells_ = 0;
-};
-
-// The PC text palette, as the hardware shows it.
-struct Rgb {
-  int r, g, b;
-};
-inline constexpr Rgb kPcRgb[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
-// The ANSI number of each of the eight PC colours.
-inline constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The colour an xterm-compatible 256-colour palette gives an index >= 16.
-inline Rgb XtermRgb(int index) {
-  if (index >= 232) {
-    const int v = 8 + 10 * (index - 232);
-    return {v, v, v};
-  }
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const int i = index - 16;
-  return {kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]};
-}
-
-// What the colour `pc` looks like in the emulator's cell colour `color`
+// What the colour `pc` looks like in the emulator's cell colour `colour`
 // (bold given for the 8-colour mode): empty when right, else a description.
-inline std::string CheckColour(const VTermColor& color, bool bold, int pc, bool foreground,
+inline std::string CheckColour(const EmulatorColour& colour, bool bold, int pc, bool foreground,
                                ColorMode mode) {
+  using Kind = EmulatorColour::Kind;
   std::ostringstream why;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+  if (colour.is_default()) {
     why << "default colour for PC " << pc;
     return why.str();
   }
+  const Rgb want_rgb = kPcRgb[static_cast<std::size_t>(pc)];
   switch (mode) {
-    case ColorMode::kTrueColor: {
-      const Rgb want = kPcRgb[pc];
-      if (!VTERM_COLOR_IS_RGB(&color) || color.rgb.red != want.r || color.rgb.green != want.g ||
-          color.rgb.blue != want.b)
+    case ColorMode::kTrueColor:
+      if (colour.kind != Kind::kRgb || colour.rgb != want_rgb)
         why << "not the exact PC colour " << pc;
       break;
-    }
-    case ColorMode::k256: {
-      if (!VTERM_COLOR_IS_INDEXED(&color) || color.indexed.idx < 16) {
+    case ColorMode::k256:
+      if (colour.kind != Kind::kIndexed || colour.index < 16) {
         why << "not a fixed 256-colour entry for PC " << pc;
-        break;
+      } else if (!Near(XtermRgb(colour.index), want_rgb, 12)) {
+        why << "entry " << colour.index << " is far from PC colour " << pc;
       }
-      const Rgb got = XtermRgb(color.indexed.idx);
-      const Rgb want = kPcRgb[pc];
-      if (std::abs(got.r - want.r) > 12 || std::abs(got.g - want.g) > 12 ||
-          std::abs(got.b - want.b) > 12)
-        why << "entry " << int(color.indexed.idx) << " is far from PC colour " << pc;
       break;
-    }
     case ColorMode::k16: {
-      const int want = (pc >= 8 ? 8 : 0) + kAnsiOfPc[pc & 7];
-      if (!VTERM_COLOR_IS_INDEXED(&color) || color.indexed.idx != want)
-        why << "index " << int(color.indexed.idx) << " for PC " << pc << " (want " << want << ")";
+      const int want = AnsiOfPc(pc);
+      if (colour.kind != Kind::kIndexed || colour.index != want)
+        why << "index " << colour.index << " for PC " << pc << " (want " << want << ")";
       break;
     }
     case ColorMode::k8: {
-      const int want = kAnsiOfPc[pc & 7];
-      if (!VTERM_COLOR_IS_INDEXED(&color) || color.indexed.idx != want ||
+      const int want = AnsiOfPc(pc & 7);
+      if (colour.kind != Kind::kIndexed || colour.index != want ||
           (foreground && bold != (pc >= 8)))
-        why << "index " << int(color.indexed.idx) << (bold ? " bold" : "") << " for PC " << pc;
+        why << "index " << colour.index << (bold ? " bold" : "") << " for PC " << pc;
       break;
     }
   }
@@ -246,10 +130,10 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
   };
   for (int row = 1; row <= emulator.rows(); ++row) {
     for (int column = 1; column <= emulator.columns(); ++column) {
-      const VTermScreenCell got = emulator.CellAt(column, row);
-      const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
+      const EmulatorCell got = emulator.CellAt(column, row);
+      const char32_t glyph = got.glyph;
       if (column > kColumns || row > rows) {
-        if (glyph != U' ' || !VTERM_COLOR_IS_DEFAULT_BG(&got.bg))
+        if (glyph != U' ' || !got.bg.is_default())
           fail(column, row, "outside the picture, not a plain blank");
         continue;
       }
@@ -274,13 +158,13 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
       if (!bg.empty()) fail(column, row, "background: " + bg);
       // Blink shows on blanks too, where a terminal draws it as a bright
       // background.
-      if (bool(got.attrs.blink) != Blinks(want.attr)) fail(column, row, "blink differs");
+      if (got.blink != Blinks(want.attr)) fail(column, row, "blink differs");
       if (blank) continue;
       const std::string fg =
-          CheckColour(got.fg, got.attrs.bold, Foreground(want.attr), true, profile.colors);
+          CheckColour(got.fg, got.bold, Foreground(want.attr), true, profile.colors);
       if (!fg.empty()) fail(column, row, "foreground: " + fg);
-      if (profile.colors != ColorMode::k8 && got.attrs.bold) fail(column, row, "bold");
-      if (got.attrs.reverse || got.attrs.underline || got.attrs.italic)
+      if (profile.colors != ColorMode::k8 && got.bold) fail(column, row, "bold");
+      if (got.reverse || got.underline || got.italic)
         fail(column, row, "reverse, underline or italic");
     }
   }
@@ -290,5 +174,3 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
 }
 
 }  // namespace kesmir::testing
-
-#endif  // KESMIR_HAVE_VTERM

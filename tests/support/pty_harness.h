@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "pty_drain.h"
+
 namespace kesmir::e2e {
 
 using Clock = std::chrono::steady_clock;
@@ -117,12 +119,7 @@ class PtyProgram {
     }
   }
 
-  void ReadAvailable() {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      output_.append(buffer, static_cast<std::size_t>(n));
-  }
+  void ReadAvailable() { testing::ReadAvailable(master_, output_); }
 
   // The system call the program is blocked in, with its fourth argument
   // (ppoll's timeout); nothing once it is gone.

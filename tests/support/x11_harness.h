@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "tmux_harness.h"
+#include "processes.h"
 
 namespace kesmir::e2e::x11 {
 

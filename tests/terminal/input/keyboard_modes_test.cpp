@@ -115,10 +115,10 @@ TEST_F(KeyboardModesTest, ResumeEntersAgainAndPushesAgain) {
   EXPECT_EQ(modes_.Resume(), modes_.Enter() + "\x1b[>1u");
 }
 
-#if defined(KESMIR_HAVE_VTERM)
 // Every byte the modes send, in an emulator that knows only some of them:
 // nothing is printed, the cursor and the cells stay where they were.
 TEST_F(KeyboardModesTest, AnEmulatorShowsNothingOfTheModes) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   testing::Emulator emulator(80, 25);
   emulator.Feed("\x1b[5;10Habc");
   modes_.Queries();
@@ -131,7 +131,6 @@ TEST_F(KeyboardModesTest, AnEmulatorShowsNothingOfTheModes) {
   EXPECT_EQ(emulator.CursorColumn(), 13);
   EXPECT_EQ(emulator.CursorRow(), 5);
 }
-#endif
 
 // A whole conversation: the program enters, sends its first picture and
 // the queries, the terminal answers in its own way, and every answer goes

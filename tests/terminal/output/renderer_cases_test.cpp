@@ -2,8 +2,6 @@
 // that switch character sets or erase: each update fed to libvterm and
 // compared cell by cell, blink included, and scanned for text sent under
 // the line-drawing set that the set does not map.
-#if defined(KESMIR_HAVE_VTERM)
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -92,6 +90,7 @@ const ScreenCase kCases[] = {
 class RendererCaseTest : public ::testing::TestWithParam<std::tuple<ScreenCase, Profile>> {};
 
 TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const auto& [screen_case, profile] = GetParam();
   for (const Renderer::Order order :
        {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kGrouped}) {
@@ -151,5 +150,3 @@ TEST(LineSetScannerTest, FindsTextUnderEitherWayOfShiftingIn) {
 
 }  // namespace
 }  // namespace kesmir
-
-#endif  // KESMIR_HAVE_VTERM

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "emulator.h"
+#include "pty_drain.h"
 #include "screen_test.h"
 
 namespace kesmir {
@@ -51,14 +52,7 @@ class LinuxTerminalTest : public ::testing::Test {
   }
 
   // Everything the terminal has written so far.
-  std::string Drain() {
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string Drain() const { return testing::ReadAvailable(master_); }
 
   Key NextKey() {
     const InputEvent event = terminal_->NextInput();
@@ -260,8 +254,8 @@ TEST(LinuxTerminalHangUpTest, AHungUpTerminalEndsTheProgramAsItsSighupWould) {
   EXPECT_EXIT(DrawAfterHangUp(), ::testing::KilledBySignal(SIGHUP), "");
 }
 
-#if defined(KESMIR_HAVE_VTERM)
 TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   Open();
   Screen screen;
   screen.Fill(Cell{177, testing::Attr(1, 15)});
@@ -279,6 +273,7 @@ TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
 }
 
 TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   Open();
   Screen screen;
   screen.Fill(Cell{'#', testing::Attr(1, 15)});
@@ -308,7 +303,6 @@ TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
   emulator.Feed(Drain());
   EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
 }
-#endif
 
 }  // namespace
 }  // namespace kesmir

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "pty_drain.h"
+
 namespace kesmir {
 namespace {
 
@@ -34,14 +36,7 @@ class WriterTest : public ::testing::Test {
     close(wake_[0]);
     close(wake_[1]);
   }
-  std::string Drain() {
-    std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string Drain() const { return testing::ReadAvailable(master_); }
   Writer::Outcome SendStalled(Writer& writer, Writer::Watch watch,
                               std::optional<Writer::Clock::time_point> deadline) {
     writer.Append(std::string(1 << 20, 'x'));  // far more than a tty holds
