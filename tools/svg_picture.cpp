@@ -1,3 +1,4 @@
+// The SVG pictures of the screen: cells in layers, shared glyph shapes.
 #include "svg_picture.h"
 
 #include <algorithm>
@@ -7,14 +8,39 @@
 #include <set>
 #include <utility>
 
+#include "colours.h"
 #include "cp437.h"
 
 namespace kesmir::shot {
 
-const std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
+namespace {
+
+// The console's palette as "#RRGGBB".
+constexpr std::array<std::array<char, 8>, 16> HexPalette() {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::array<std::array<char, 8>, 16> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const Rgb& c = kPcRgb[i];
+    out[i] = {'#',
+              kDigits[c.red >> 4],
+              kDigits[c.red & 15],
+              kDigits[c.green >> 4],
+              kDigits[c.green & 15],
+              kDigits[c.blue >> 4],
+              kDigits[c.blue & 15],
+              '\0'};
+  }
+  return out;
+}
+constexpr std::array<std::array<char, 8>, 16> kHexPalette = HexPalette();
+
+}  // namespace
+
+const std::array<std::string_view, 16> kPalette = [] {
+  std::array<std::string_view, 16> out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::string_view(kHexPalette[i].data(), 7);
+  return out;
+}();
 
 namespace {
 
