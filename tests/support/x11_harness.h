@@ -296,6 +296,8 @@ inline const std::vector<Emulator>& Emulators() {
   return emulators;
 }
 
+inline void PrintTo(const Emulator& emulator, std::ostream* out) { *out << emulator.name; }
+
 inline const Emulator* FindEmulator(const std::string& name) {
   for (const Emulator& emulator : Emulators())
     if (name == emulator.name) return &emulator;
