@@ -87,6 +87,7 @@ double PtyLatencyUs(int master, int slave, const TerminalRecord& record, std::st
 void Report(const char* name, int master, int slave, const TerminalRecord& record,
             std::string_view bytes) {
   std::vector<double> us;
+  us.reserve(kPresses);
   for (int i = 0; i < kPresses; ++i) us.push_back(PtyLatencyUs(master, slave, record, bytes));
   std::sort(us.begin(), us.end());
   std::printf("%-32s decoder clock %3lld ms   pty: median %8.3f ms, worst %8.3f ms (%d presses)\n",

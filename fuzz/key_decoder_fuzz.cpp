@@ -362,7 +362,7 @@ class StreamBuilder {
     const int length = in_.ConsumeIntegralInRange(0, 400);
     std::uint8_t last = 0;
     for (int i = 0; i < length; ++i) {
-      std::uint8_t b = in_.ConsumeIntegral<std::uint8_t>();
+      auto b = in_.ConsumeIntegral<std::uint8_t>();
       // Leave out the bytes that end a string (the tty's control characters
       // among them); 0x9C ends it only after 0xC2
       // (in UTF-8 text it is part of characters such as Ü).
@@ -385,18 +385,9 @@ class StreamBuilder {
       case 1:
         Put(in_.PickValueInArray<std::uint8_t>({0xC0, 0xC1, 0xF5, 0xF8, 0xFE, 0xFF}));
         break;
-      case 2: {  // a character cut off before its end
-        const std::uint8_t lead = Byte(0xC2, 0xF4);
-        const int need = lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : 3;
-        Put(lead);
-        for (int i = in_.ConsumeIntegralInRange(0, need - 1); i > 0; --i) {
-          const std::uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-          const std::uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-          bytes_ += static_cast<char>(Byte(lo, hi));
-        }
-        cut_character_ = true;
+      case 2:
+        CutCharacter();
         break;
-      }
       case 3:  // over-long forms and surrogates
         Junk(in_.PickValueInArray<std::string_view>(
             {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf"}));
@@ -405,6 +396,20 @@ class StreamBuilder {
         Junk(in_.PickValueInArray<std::string_view>({"\xc2\x80", "\xc2\x9c", "\xc2\x85"}));
         break;
     }
+  }
+
+  // A character cut off before its end: its lead byte and fewer
+  // continuation bytes than it needs, each one it may have.
+  void CutCharacter() {
+    const std::uint8_t lead = Byte(0xC2, 0xF4);
+    const int need = lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : 3;
+    Put(lead);
+    for (int i = in_.ConsumeIntegralInRange(0, need - 1); i > 0; --i) {
+      const std::uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      const std::uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      bytes_ += static_cast<char>(Byte(lo, hi));
+    }
+    cut_character_ = true;
   }
 
   // Sequences longer than the decoder looks at.
@@ -422,7 +427,7 @@ class StreamBuilder {
 };
 
 void BuiltStream(FuzzedDataProvider& in) {
-  const std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
+  const auto seed = in.ConsumeIntegral<std::uint32_t>();
   StreamBuilder builder(in);
   builder.Build();
   std::mt19937 rng(seed);

@@ -527,13 +527,13 @@ std::string TimelineToSvg(const std::vector<TimedScreen>& frames, std::int64_t l
     // shows from its time to the end of the loop.
     const std::string cls = "f" + Num(index++);
     if (frame.time_ms > 0) {
-      char rule[160];
-      std::snprintf(rule, sizeof rule,
-                    ".%s{animation:%s %lldms step-end infinite}@keyframes %s"
-                    "{0%%{visibility:hidden}%.4f%%{visibility:visible}}\n",
-                    cls.c_str(), cls.c_str(), static_cast<long long>(loop_ms), cls.c_str(),
+      char percent[32];
+      std::snprintf(percent, sizeof percent, "%.4f",
                     100.0 * static_cast<double>(frame.time_ms) / static_cast<double>(loop_ms));
-      style += rule;
+      style.append(".").append(cls).append("{animation:").append(cls).append(" ");
+      style.append(std::to_string(loop_ms)).append("ms step-end infinite}@keyframes ");
+      style.append(cls).append("{0%{visibility:hidden}").append(percent);
+      style.append("%{visibility:visible}}\n");
     }
     groups += R"(<g class=")";
     groups += cls;
