@@ -493,7 +493,8 @@ int Main(int argc, char** argv) {
   std::printf("| Wake-ups while waiting 5 s for a key | %ld | 0 | %s |\n", live.idle_switches,
               Verdict(live.ran, live.idle_switches == 0));
   std::printf("| Peak resident set of the program (VmHWM), MB | %.2f | ≤ 4 | %s |\n",
-              static_cast<double>(live.peak_rss_kb) / 1024.0, Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
+              static_cast<double>(live.peak_rss_kb) / 1024.0,
+              Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
   std::printf(
       "| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | no "
       "growth | %s |\n",

@@ -147,7 +147,8 @@ std::size_t VisitStart(const std::vector<Frame>& frames, std::int64_t enter_at) 
 std::vector<Frame> VisitFrames(const std::vector<Frame>& frames, std::int64_t enter_at) {
   const std::size_t first = VisitStart(frames, enter_at);
   const std::size_t last = std::min(frames.size(), first + kVisitFrames);
-  return std::vector<Frame>(frames.begin() + first, frames.begin() + last);
+  return std::vector<Frame>(frames.begin() + static_cast<std::ptrdiff_t>(first),
+                            frames.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 bool IsMenu(const Screen& s) {

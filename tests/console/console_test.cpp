@@ -27,7 +27,7 @@ TEST_F(ConsoleTest, ScreenCellsLayoutIsCodeThenAttributeRowByRow) {
   console.SetTextColor(14);
   console.WriteText(Text{"Z"});
   const auto bytes = console.ScreenCells();
-  const std::size_t at = 2 * (80 * (2 - 1) + 3 - 1);
+  const std::size_t at = std::size_t{2} * (80 * (2 - 1) + 3 - 1);
   EXPECT_EQ(bytes[at], 'Z');
   EXPECT_EQ(bytes[at + 1], 14);
   auto copy = bytes;

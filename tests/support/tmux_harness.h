@@ -45,7 +45,7 @@ inline std::vector<std::vector<ShownCell>> DecodeCapture(const std::string& text
   ShownCell pen;
   std::size_t i = 0;
   while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
       lines.emplace_back();
       ++i;
@@ -128,12 +128,12 @@ inline std::optional<std::vector<Expected>> ParseScreens(const std::string& outp
     for (int row = 1; row <= kRows; ++row) {
       std::string line;
       std::getline(in, line);
-      if (line.size() != 4u * kColumns ||
+      if (line.size() != std::size_t{4} * kColumns ||
           line.find_first_not_of("0123456789abcdef") != std::string::npos)
         return std::nullopt;
       for (int column = 1; column <= kColumns; ++column) {
-        const std::string hex = line.substr(4u * (column - 1), 4);
-        const unsigned value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+        const std::string hex = line.substr(std::size_t{4} * (column - 1), 4);
+        const auto value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
         expected.screen.at(column, row) =
             Cell{static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
       }

@@ -378,15 +378,14 @@ TEST(KeyDecoderTest, JunkIsConsumedAndTheNextKeysComeThrough) {
       "\x1b]0;\xc3\x9c\x07",               // OSC holding UTF-8 (0x9C inside Ü)
       "\x1bP1$r0;1m\x1b\\",                // DCS
       "\x1bP>|xterm(390)\x1b\\",
-      "\x1b_Gi=1;OK\x1b\\",  // APC
-      "\x1b^note\x1b\\",     // PM
-      "\x1bXsos\x1b\\",      // SOS
-      "\x1b]0;x\x18",        // cancelled by CAN
-      "\xc2\x9d"
-      "0;t\xc2\x9c",        // 8-bit OSC and ST
-      "\xc2\x9b?1c",        // 8-bit CSI
-      "\xc2\x8fz",          // 8-bit SS3, unknown key
-      "\xc2\x90q\xc2\x9c",  // 8-bit DCS
+      "\x1b_Gi=1;OK\x1b\\",      // APC
+      "\x1b^note\x1b\\",         // PM
+      "\x1bXsos\x1b\\",          // SOS
+      "\x1b]0;x\x18",            // cancelled by CAN
+      "\xc2\x9d\x30;t\xc2\x9c",  // 8-bit OSC (0;t) and ST
+      "\xc2\x9b?1c",             // 8-bit CSI
+      "\xc2\x8fz",               // 8-bit SS3, unknown key
+      "\xc2\x90q\xc2\x9c",       // 8-bit DCS
       "\x1b[999~",
       "\x1b[0~",
       "\x1b[200;5~",    // no such key

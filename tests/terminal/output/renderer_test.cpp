@@ -355,7 +355,7 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
     for (int step = 0; step < 60; ++step) {
       // A few boxes of a few colours at once, as when a window opens.
       for (int box = next(6); box >= 0; --box) {
-        const std::uint8_t attr = static_cast<std::uint8_t>(next(4) * 17);
+        const auto attr = static_cast<std::uint8_t>(next(4) * 17);
         const int left = 1 + next(60), top = 1 + next(20);
         PaintBlock(screen, left, left + next(20), top, top + next(5),
                    static_cast<std::uint8_t>(next(2) ? 177 : 'a' + next(26)), attr);
