@@ -74,7 +74,7 @@ install: $(STAMP)
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The house style: clang-tidy over src/ and the formatter's dry run.
+# The house style: clang-tidy over the whole tree and the formatter's dry run.
 lint: $(STAMP)
 	bash tools/lint.sh $(BUILD_DIR)
 
