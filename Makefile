@@ -74,7 +74,7 @@ install: $(STAMP)
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The house style: clang-tidy over src/ and the formatter's dry run.
+# The house style: clang-tidy over the whole tree and the formatter's dry run.
 lint: $(STAMP)
 	bash tools/lint.sh $(BUILD_DIR)
 
@@ -95,4 +95,4 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm

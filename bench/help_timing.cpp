@@ -197,7 +197,7 @@ std::string ProgramPath(int argc, char** argv) {
   if (n > 0) {
     std::string dir(self, static_cast<std::size_t>(n));
     dir.resize(dir.rfind('/'));
-    const std::string sibling = dir + "/../kesmir";
+    std::string sibling = dir + "/../kesmir";
     if (Exists(sibling)) return sibling;
   }
   return "build/kesmir";

@@ -87,6 +87,7 @@ double PtyLatencyUs(int master, int slave, const TerminalRecord& record, std::st
 void Report(const char* name, int master, int slave, const TerminalRecord& record,
             std::string_view bytes) {
   std::vector<double> us;
+  us.reserve(kPresses);
   for (int i = 0; i < kPresses; ++i) us.push_back(PtyLatencyUs(master, slave, record, bytes));
   std::sort(us.begin(), us.end());
   std::printf("%-32s decoder clock %3lld ms   pty: median %8.3f ms, worst %8.3f ms (%d presses)\n",
@@ -111,7 +112,7 @@ int main() {
   TerminalRecord legacy;
   TerminalRecord protocol;
   protocol.keyboard_protocol = Answer::kYes;
-  std::printf("Esc latency (the wait for a lone ESC is %d ms)\n", Tokenizer::kEscWaitMs);
+  std::printf("Esc latency (the wait for a lone ESC is %d ms)\n", kesmir::Tokenizer::kEscWaitMs);
   Report("with the protocol (CSI 27 u)", master, slave, protocol, "\x1b[27u");
   Report("without it (ESC)", master, slave, legacy, "\x1b");
   close(master);

@@ -21,7 +21,7 @@
 //
 // Usage: bench_live_terminal [path-to-kesmir]
 //        (default: the kesmir beside this program's folder, else build/kesmir)
-#if __has_include(<vterm.h>)
+#if defined(KESMIR_HAVE_VTERM)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -47,7 +47,7 @@
 #include "keys.h"
 #include "menu_program.h"
 #include "scripted_backend.h"
-#include "terminal_model.h"
+#include "terminal_emulator.h"
 #include "toolkit.h"
 
 namespace kesmir::bench {
@@ -138,6 +138,8 @@ CpuAndSwitches CpuOf(pid_t pid) {
 // The program in a pseudo-terminal, its output shown by an emulator.
 class LiveProgram {
  public:
+  LiveProgram() { model_.SpellOutRepeats(true); }
+
   bool Start(const std::string& path) {
     winsize size{};
     size.ws_row = kRows;
@@ -190,7 +192,8 @@ class LiveProgram {
         Clock::now() + std::chrono::microseconds(static_cast<long>(timeout_ms * 1000));
     for (;;) {
       const Clock::time_point now = Clock::now();
-      if (model_.Shows(want) && (!not_before || last_read_ >= *not_before)) return last_read_;
+      if (testing::LooksLike(model_, want) && (!not_before || last_read_ >= *not_before))
+        return last_read_;
       if (now >= deadline) return std::nullopt;
       if (!ReadSome(deadline)) return std::nullopt;
     }
@@ -243,7 +246,7 @@ class LiveProgram {
   bool reaped_ = false;
   Clock::time_point started_;
   Clock::time_point last_read_;
-  TerminalModel model_;
+  testing::Emulator model_{kColumns, kRows};
 };
 
 struct Latency {
@@ -453,7 +456,7 @@ std::string DefaultProgramPath(const char* argv0) {
   if (n > 0) {
     std::string dir(self, static_cast<std::size_t>(n));
     dir = dir.substr(0, dir.rfind('/'));
-    const std::string beside = dir.substr(0, dir.rfind('/')) + "/kesmir";
+    std::string beside = dir.substr(0, dir.rfind('/')) + "/kesmir";
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
   (void)argv0;
@@ -490,7 +493,8 @@ int Main(int argc, char** argv) {
   std::printf("| Wake-ups while waiting 5 s for a key | %ld | 0 | %s |\n", live.idle_switches,
               Verdict(live.ran, live.idle_switches == 0));
   std::printf("| Peak resident set of the program (VmHWM), MB | %.2f | ≤ 4 | %s |\n",
-              live.peak_rss_kb / 1024.0, Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
+              static_cast<double>(live.peak_rss_kb) / 1024.0,
+              Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
   std::printf(
       "| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | no "
       "growth | %s |\n",

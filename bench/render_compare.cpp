@@ -37,19 +37,18 @@
 #include <string_view>
 #include <vector>
 
-#if __has_include(<ncursesw/curses.h>) && __has_include(<vterm.h>)
+#if __has_include(<ncursesw/curses.h>) && defined(KESMIR_HAVE_VTERM)
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
 #include "cp437.h"
 #include "line_set_scanner.h"
-#include "session.h"
-#include "terminal_model.h"
-
-#if __has_include("renderer.h")
+#include "palette.h"
+#include "pty_drain.h"
 #include "renderer.h"
-#define KESMIR_HAVE_RENDERER 1
-#endif
+#include "session.h"
+#include "terminal_emulator.h"
+#include "visible.h"
 
 namespace kesmir::bench {
 namespace {
@@ -97,20 +96,7 @@ class Pipe {
   }
 
   // Everything written since the last call.
-  std::string Drain() const {
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = read(fds_[0], buffer, sizeof buffer);
-      if (n > 0) {
-        out.append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        return out;
-      }
-    }
-  }
+  std::string Drain() const { return testing::ReadAvailable(fds_[0]); }
 
  private:
   int fds_[2] = {-1, -1};
@@ -127,11 +113,7 @@ class Side {
 
 // ---------------------------------------------------------------- ncurses
 
-// The ANSI colour number of a PC colour: the PC counts blue as bit 0 and
-// red as bit 2, ANSI the other way round.
-short AnsiColour(int pc) {
-  return static_cast<short>((pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2));
-}
+short AnsiColour(int pc) { return static_cast<short>(testing::AnsiOfPc(pc)); }
 
 class CursesSide : public Side {
  public:
@@ -232,7 +214,6 @@ class CursesSide : public Side {
 
 // ------------------------------------------------------------------- ours
 
-#ifdef KESMIR_HAVE_RENDERER
 class OurSide : public Side {
  public:
   explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
@@ -253,7 +234,6 @@ class OurSide : public Side {
   Renderer renderer_;
   std::string bytes_;
 };
-#endif
 
 // -------------------------------------------------------------- the runs
 
@@ -264,60 +244,54 @@ struct Breakdown {
   std::size_t count[kParts] = {};  // sequences (glyphs: cells)
 
   void Add(std::string_view stream) {
-    std::size_t i = 0;
-    while (i < stream.size()) {
-      const auto byte = static_cast<unsigned char>(stream[i]);
-      if (byte == 0x1B && i + 1 < stream.size() && stream[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < stream.size() && !(static_cast<unsigned char>(stream[end]) >= 0x40 &&
-                                        static_cast<unsigned char>(stream[end]) <= 0x7E)) {
-          ++end;
-        }
-        const char final_byte = end < stream.size() ? stream[end] : '\0';
-        const bool private_mode = i + 2 < stream.size() && stream[i + 2] == '?';
-        Part part = kOther;
-        if (private_mode)
-          part = kOther;
-        else if (final_byte == 'm')
-          part = kColours;
-        else if (std::strchr("HfGCDABdEF`ae", final_byte))
-          part = kMotion;
-        else if (std::strchr("XKJ", final_byte))
-          part = kErase;
-        else if (final_byte == 'b')
-          part = kRepeat;
-        else if (std::strchr("STr", final_byte))
-          part = kScroll;
-        Count(part, end + 1 - i);
-        i = end + 1;
-      } else if (byte == 0x1B) {
-        const std::size_t size = i + 2 < stream.size() && stream[i + 1] == '(' ? 3 : 2;
-        Count(std::strchr("DEM", i + 1 < stream.size() ? stream[i + 1] : 'x') ? kScroll : kOther,
-              size);
-        i += size;
-      } else if (byte == '\r' || byte == '\n' || byte == '\b') {
-        Count(kMotion, 1);
-        ++i;
-      } else if (byte < 0x20 || byte == 0x7F) {
-        Count(kOther, 1);
-        ++i;
-      } else {
-        std::size_t size = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        Count(kGlyphs, size);
-        i += size;
-      }
+    for (std::size_t i = 0; i < stream.size();) {
+      const auto [part, size] = Next(stream, i);
+      bytes[part] += size;
+      ++count[part];
+      i += size;
     }
-  }
-  std::size_t total() const {
-    std::size_t sum = 0;
-    for (std::size_t b : bytes) sum += b;
-    return sum;
   }
 
  private:
-  void Count(Part part, std::size_t size) {
-    bytes[part] += size;
-    ++count[part];
+  struct Piece {
+    Part part;
+    std::size_t size;
+  };
+
+  // The sequence, control or glyph at `i`: its kind and its length.
+  static Piece Next(std::string_view stream, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(stream[i]);
+    if (byte == 0x1B && i + 1 < stream.size() && stream[i + 1] == '[') return Csi(stream, i);
+    if (byte == 0x1B) {
+      const std::size_t size = i + 2 < stream.size() && stream[i + 1] == '(' ? 3 : 2;
+      const char second = i + 1 < stream.size() ? stream[i + 1] : 'x';
+      return {std::strchr("DEM", second) ? kScroll : kOther, size};
+    }
+    if (byte == '\r' || byte == '\n' || byte == '\b') return {kMotion, 1};
+    if (byte < 0x20 || byte == 0x7F) return {kOther, 1};
+    return {kGlyphs, byte < 0x80 ? 1u : byte < 0xE0 ? 2u : byte < 0xF0 ? 3u : 4u};
+  }
+
+  // A control sequence (CSI), up to its final byte: its kind by that byte;
+  // private modes (CSI ?) count as other.
+  static Piece Csi(std::string_view stream, std::size_t i) {
+    std::size_t end = i + 2;
+    while (end < stream.size() && !(static_cast<unsigned char>(stream[end]) >= 0x40 &&
+                                    static_cast<unsigned char>(stream[end]) <= 0x7E)) {
+      ++end;
+    }
+    const char final_byte = end < stream.size() ? stream[end] : '\0';
+    const bool private_mode = i + 2 < stream.size() && stream[i + 2] == '?';
+    return {private_mode ? kOther : PartOf(final_byte), end + 1 - i};
+  }
+
+  static Part PartOf(char final_byte) {
+    if (final_byte == 'm') return kColours;
+    if (std::strchr("HfGCDABdEF`ae", final_byte)) return kMotion;
+    if (std::strchr("XKJ", final_byte)) return kErase;
+    if (final_byte == 'b') return kRepeat;
+    if (std::strchr("STr", final_byte)) return kScroll;
+    return kOther;
   }
 };
 
@@ -346,23 +320,6 @@ std::vector<std::size_t> UpdatesToShow() {
   return wanted;
 }
 
-// Bytes as text: ESC as \e, other controls as ^X, the rest as sent.
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1B) {
-      out += "\\e";
-    } else if (b < 0x20 || b == 0x7F) {
-      out += '^';
-      out += static_cast<char>(b ^ 0x40);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -376,7 +333,8 @@ Figures Measure(const Session& session, int runs,
   std::vector<double> per_update;
   for (int run = 0; run < runs; ++run) {
     std::unique_ptr<Side> side = make();
-    TerminalModel model;
+    testing::Emulator model(kColumns, kRows);
+    model.SpellOutRepeats(true);
     testing::LineSetScanner stray;
     Clock::duration total{};
     for (const SessionUpdate& update : session.updates) {
@@ -393,7 +351,7 @@ Figures Measure(const Session& session, int runs,
         stray.Feed(bytes);
         figures.stray = stray.offsets().size();
         std::string why;
-        if (model.Shows(update.screen, &why)) {
+        if (testing::LooksLike(model, update.screen, &why)) {
           ++figures.verified;
         } else if (figures.first_mismatch.empty()) {
           figures.first_mismatch =
@@ -456,134 +414,138 @@ void PrintTable(const std::vector<Row>& rows) {
 
 const char* Verdict(bool met) { return met ? "met" : "**MISSED**"; }
 
-int Main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-  if (!setlocale(LC_ALL, "C.UTF-8") && !setlocale(LC_ALL, "en_US.UTF-8")) {
-    std::fprintf(stderr, "bench_render_compare: no UTF-8 locale\n");
-    return 1;
-  }
-  setenv("TERM", "xterm-256color", 1);
-  unsetenv("COLORTERM");
+// Every side over the session: ncurses whole and its doupdate alone; ours
+// in the profile the program itself picks for this terminal, in 16 colours
+// and with REP after UTF-8.
+struct Measured {
+  Figures curses, curses_update_only, ours, ours16, ours_rep;
+  std::size_t curses_setup = 0;  // ncurses' own bytes before the first update
+  TerminalProfile profile;
+};
 
-  const Session session = RecordReferenceSession();
+Measured MeasureEverySide(const Session& session, int runs) {
+  Measured m;
+  m.curses = Measure(session, runs, [&] {
+    auto side = std::make_unique<CursesSide>();
+    m.curses_setup = side->setup_bytes();
+    return side;
+  });
+  m.curses_update_only = Measure(session, runs, [] { return std::make_unique<CursesSide>(true); });
+  m.profile = ChooseProfile(GatherTerminalFacts());
+  m.ours = Measure(session, runs, [&] { return std::make_unique<OurSide>(m.profile); });
+  // The same with the 16 colours of SGR 30-37, 90-97 and 40-47, as ncurses
+  // sends them, to show what the colour form costs.
+  TerminalProfile sixteen = m.profile;
+  sixteen.colors = ColorMode::k16;
+  m.ours16 = Measure(session, 1, [&] { return std::make_unique<OurSide>(sixteen); });
+  // The same where the terminal showed, by its answer to the REP probe,
+  // that it repeats UTF-8 glyphs (xterm does, tmux does not).
+  m.ours_rep = Measure(session, 1, [&] { return std::make_unique<OurSide>(m.profile, true); });
+  return m;
+}
+
+// The updates where ours sends more than ncurses.
+std::vector<std::size_t> LargerThanCurses(const Measured& m) {
+  std::vector<std::size_t> larger;
+  for (std::size_t i = 0; i < m.ours.bytes.size(); ++i) {
+    if (m.ours.bytes[i] > m.curses.bytes[i]) larger.push_back(i);
+  }
+  return larger;
+}
+
+std::size_t Largest(const std::vector<std::size_t>& bytes) {
+  return bytes.empty() ? 0 : *std::max_element(bytes.begin(), bytes.end());
+}
+
+// The rows of bytes: the whole session, the first paint, the largest
+// updates of each kind.
+void AddByteRows(const Session& session, const Measured& m, std::vector<Row>& rows) {
+  using Kind = SessionUpdate::Kind;
+  auto bytes_row = [&](const std::string& figure, std::size_t ours, std::size_t theirs,
+                       const std::string& target, bool met) {
+    const auto o = static_cast<double>(ours), t = static_cast<double>(theirs);
+    rows.push_back({figure, Number(o), Number(t), Ratio(o, t), target, Verdict(met)});
+  };
+  const std::size_t total_ours = Total(m.ours.bytes), total_curses = Total(m.curses.bytes);
+  bytes_row("Bytes, whole session (" + std::to_string(session.updates.size()) +
+                " updates), REP after UTF-8 off",
+            total_ours, total_curses, "≤ 0.45 × ncurses (goal 0.40)",
+            static_cast<double>(total_ours) <= 0.45 * static_cast<double>(total_curses));
+  const std::size_t total_rep = Total(m.ours_rep.bytes);
+  bytes_row("Bytes, whole session, REP after UTF-8 on", total_rep, total_curses,
+            "goal ≤ 0.25 × ncurses",
+            static_cast<double>(total_rep) <= 0.25 * static_cast<double>(total_curses));
+  const std::size_t first_ours = m.ours.bytes.empty() ? 0 : m.ours.bytes[0];
+  const std::size_t first_curses = m.curses.bytes.empty() ? 0 : m.curses.bytes[0];
+  bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
+            first_ours <= first_curses);
+  const std::size_t move_ours = LargestOf(session, m.ours.bytes, Kind::kHighlightMove);
+  bytes_row("Bytes, one highlight move (largest of " +
+                std::to_string(session.count(Kind::kHighlightMove)) + ")",
+            move_ours, LargestOf(session, m.curses.bytes, Kind::kHighlightMove), "≤ 160",
+            move_ours <= 160);
+  const std::size_t echo_ours = LargestOf(session, m.ours.bytes, Kind::kScrolledEcho);
+  bytes_row("Bytes, one scrolled echo (largest of " +
+                std::to_string(session.count(Kind::kScrolledEcho)) + ")",
+            echo_ours, LargestOf(session, m.curses.bytes, Kind::kScrolledEcho), "≤ 100",
+            echo_ours <= 100);
+  const std::size_t big_ours = Largest(m.ours.bytes), big_curses = Largest(m.curses.bytes);
+  bytes_row("Bytes, largest single update", big_ours, big_curses, "≤ ncurses",
+            big_ours <= big_curses);
+  const std::vector<std::size_t> larger = LargerThanCurses(m);
+  rows.push_back({"Updates where kesmir sends more than ncurses", std::to_string(larger.size()), "",
+                  "", "none", Verdict(larger.empty())});
+  if (m.profile.colors != ColorMode::k16) {
+    const auto total16 = static_cast<double>(Total(m.ours16.bytes));
+    const auto curses = static_cast<double>(total_curses);
+    rows.push_back({"Bytes, whole session, kesmir with 16-colour SGR (for comparison)",
+                    Number(total16), Number(curses), Ratio(total16, curses), "", ""});
+  }
+}
+
+// The rows of time, and of what the emulator showed.
+void AddTimeAndPictureRows(const Session& session, int runs, const Measured& m,
+                           std::vector<Row>& rows) {
+  const std::size_t n = session.updates.size();
+  const auto all = [n](int verified) { return verified == static_cast<int>(n); };
+  const auto shown = [n](int verified) {
+    return std::to_string(verified) + "/" + std::to_string(n);
+  };
+  rows.push_back({"Time per update, µs (median of " + std::to_string(runs) + " sessions)",
+                  Number(m.ours.ns_per_update / 1000, 2), Number(m.curses.ns_per_update / 1000, 2),
+                  Ratio(m.ours.ns_per_update, m.curses.ns_per_update), "≤ 0.5 × ncurses",
+                  Verdict(m.ours.ns_per_update <= 0.5 * m.curses.ns_per_update)});
+  rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "",
+                  Number(m.curses_update_only.ns_per_update / 1000, 2),
+                  Ratio(m.ours.ns_per_update, m.curses_update_only.ns_per_update), "", ""});
+  rows.push_back({"Frames shown right by a terminal emulator (libvterm)", shown(m.ours.verified),
+                  shown(m.curses.verified), "", "all", Verdict(all(m.ours.verified))});
+  rows.push_back(
+      {"Text bytes sent under the line-drawing set that it does not map (REP "
+       "after UTF-8 off / on)",
+       std::to_string(m.ours.stray) + " / " + std::to_string(m.ours_rep.stray),
+       std::to_string(m.curses.stray), "", "none",
+       Verdict(m.ours.stray == 0 && m.ours_rep.stray == 0)});
+  rows.push_back({"Frames shown right, REP after UTF-8 on", shown(m.ours_rep.verified), "", "",
+                  "all", Verdict(all(m.ours_rep.verified))});
+}
+
+void PrintSessionLine(const Session& session) {
   using Kind = SessionUpdate::Kind;
   std::printf(
       "Reference session: %zu updates (%d highlight moves, %d scrolled echoes), "
       "%.1f s of program time, exit status %d\n",
       session.updates.size(), session.count(Kind::kHighlightMove),
       session.count(Kind::kScrolledEcho),
-      session.updates.empty() ? 0.0 : session.updates.back().time_ms / 1000.0, session.exit_status);
+      session.updates.empty() ? 0.0 : static_cast<double>(session.updates.back().time_ms) / 1000.0,
+      session.exit_status);
   if (session.exit_status != 0 || session.count(Kind::kHighlightMove) != 8 ||
       session.count(Kind::kScrolledEcho) != 7) {
     std::printf("warning: the session did not run as scripted (the program is not complete?)\n");
   }
+}
 
-  std::size_t curses_setup = 0;
-  const Figures curses = Measure(session, runs, [&] {
-    auto side = std::make_unique<CursesSide>();
-    curses_setup = side->setup_bytes();
-    return side;
-  });
-  const Figures curses_update_only =
-      Measure(session, runs, [] { return std::make_unique<CursesSide>(true); });
-
-#ifdef KESMIR_HAVE_RENDERER
-  // The profile the program itself picks for this terminal.
-  const TerminalProfile profile = ChooseProfile(GatherTerminalFacts());
-  const Figures ours = Measure(session, runs, [&] { return std::make_unique<OurSide>(profile); });
-  // The same with the 16 colours of SGR 30-37, 90-97 and 40-47, as ncurses
-  // sends them, to show what the colour form costs.
-  TerminalProfile sixteen = profile;
-  sixteen.colors = ColorMode::k16;
-  const Figures ours16 = Measure(session, 1, [&] { return std::make_unique<OurSide>(sixteen); });
-  // The same where the terminal showed, by its answer to the REP probe,
-  // that it repeats UTF-8 glyphs (xterm does, tmux does not).
-  const Figures ours_rep =
-      Measure(session, 1, [&] { return std::make_unique<OurSide>(profile, true); });
-  const bool have_ours = true;
-#else
-  const Figures ours, ours16, ours_rep;
-  const bool have_ours = false;
-#endif
-
-  const std::size_t n = session.updates.size();
-  auto ours_or_dash = [&](const std::string& s) { return have_ours ? s : std::string("–"); };
-
-  std::vector<Row> rows;
-  auto bytes_row = [&](const std::string& figure, double o, double t, const std::string& target,
-                       bool met) {
-    rows.push_back({figure, ours_or_dash(Number(o)), Number(t), ours_or_dash(Ratio(o, t)), target,
-                    have_ours ? Verdict(met) : "not measured"});
-  };
-  const double total_ours = static_cast<double>(Total(ours.bytes));
-  const double total_curses = static_cast<double>(Total(curses.bytes));
-  bytes_row("Bytes, whole session (" + std::to_string(n) + " updates), REP after UTF-8 off",
-            total_ours, total_curses, "≤ 0.45 × ncurses (goal 0.40)",
-            total_ours <= 0.45 * total_curses);
-  const double total_rep = static_cast<double>(Total(ours_rep.bytes));
-  bytes_row("Bytes, whole session, REP after UTF-8 on", total_rep, total_curses,
-            "goal ≤ 0.25 × ncurses", total_rep <= 0.25 * total_curses);
-  const double first_ours = have_ours && !ours.bytes.empty() ? ours.bytes[0] : 0;
-  const double first_curses = curses.bytes.empty() ? 0 : curses.bytes[0];
-  bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
-            first_ours <= first_curses);
-  const double move_ours = have_ours ? LargestOf(session, ours.bytes, Kind::kHighlightMove) : 0;
-  bytes_row("Bytes, one highlight move (largest of " +
-                std::to_string(session.count(Kind::kHighlightMove)) + ")",
-            move_ours, LargestOf(session, curses.bytes, Kind::kHighlightMove), "≤ 160",
-            move_ours <= 160);
-  const double echo_ours = have_ours ? LargestOf(session, ours.bytes, Kind::kScrolledEcho) : 0;
-  bytes_row("Bytes, one scrolled echo (largest of " +
-                std::to_string(session.count(Kind::kScrolledEcho)) + ")",
-            echo_ours, LargestOf(session, curses.bytes, Kind::kScrolledEcho), "≤ 100",
-            echo_ours <= 100);
-  const double big_ours = have_ours && !ours.bytes.empty()
-                              ? *std::max_element(ours.bytes.begin(), ours.bytes.end())
-                              : 0;
-  const double big_curses =
-      curses.bytes.empty() ? 0 : *std::max_element(curses.bytes.begin(), curses.bytes.end());
-  bytes_row("Bytes, largest single update", big_ours, big_curses, "≤ ncurses",
-            big_ours <= big_curses);
-  std::vector<std::size_t> larger;
-  if (have_ours) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (ours.bytes[i] > curses.bytes[i]) larger.push_back(i);
-    }
-  }
-  rows.push_back({"Updates where kesmir sends more than ncurses",
-                  ours_or_dash(std::to_string(larger.size())), "", "", "none",
-                  have_ours ? Verdict(larger.empty()) : "not measured"});
-  if (have_ours && profile.colors != ColorMode::k16) {
-    const double total16 = static_cast<double>(Total(ours16.bytes));
-    rows.push_back({"Bytes, whole session, kesmir with 16-colour SGR (for comparison)",
-                    Number(total16), Number(total_curses), Ratio(total16, total_curses), "", ""});
-  }
-  rows.push_back(
-      {"Time per update, µs (median of " + std::to_string(runs) + " sessions)",
-       ours_or_dash(Number(ours.ns_per_update / 1000, 2)), Number(curses.ns_per_update / 1000, 2),
-       ours_or_dash(Ratio(ours.ns_per_update, curses.ns_per_update)), "≤ 0.5 × ncurses",
-       have_ours ? Verdict(ours.ns_per_update <= 0.5 * curses.ns_per_update) : "not measured"});
-  rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "",
-                  Number(curses_update_only.ns_per_update / 1000, 2),
-                  ours_or_dash(Ratio(ours.ns_per_update, curses_update_only.ns_per_update)), "",
-                  ""});
-  rows.push_back({"Frames shown right by a terminal emulator (libvterm)",
-                  ours_or_dash(std::to_string(ours.verified) + "/" + std::to_string(n)),
-                  std::to_string(curses.verified) + "/" + std::to_string(n), "", "all",
-                  have_ours ? Verdict(ours.verified == static_cast<int>(n)) : "not measured"});
-  rows.push_back(
-      {"Text bytes sent under the line-drawing set that it does not map (REP "
-       "after UTF-8 off / on)",
-       ours_or_dash(std::to_string(ours.stray) + " / " + std::to_string(ours_rep.stray)),
-       std::to_string(curses.stray), "", "none",
-       have_ours ? Verdict(ours.stray == 0 && ours_rep.stray == 0) : "not measured"});
-  rows.push_back({"Frames shown right, REP after UTF-8 on",
-                  ours_or_dash(std::to_string(ours_rep.verified) + "/" + std::to_string(n)), "", "",
-                  "all",
-                  have_ours ? Verdict(ours_rep.verified == static_cast<int>(n)) : "not measured"});
-  std::printf("\n");
-  PrintTable(rows);
-#ifdef KESMIR_HAVE_RENDERER
+void PrintProfile(const TerminalProfile& profile) {
   static const char* kColourModes[] = {"24-bit", "256", "16", "8"};
   std::printf(
       "\nkesmir's profile for this terminal: %s colours, %s glyphs, REP %s, erase %s, "
@@ -591,7 +553,9 @@ int Main(int argc, char** argv) {
       kColourModes[static_cast<int>(profile.colors)],
       profile.glyphs == GlyphMode::kUnicode ? "Unicode" : "non-Unicode", profile.rep ? "on" : "off",
       profile.erase ? "on" : "off", profile.sync ? "on" : "off");
-#endif
+}
+
+void PrintBreakdown(const Measured& m) {
   std::printf("\nWhere the bytes of the whole session go (bytes, and sequences or cells):\n\n");
   std::printf("| Part | kesmir | ncurses |\n|---|---:|---:|\n");
   static const char* kPartNames[] = {"glyphs (cells)",
@@ -602,58 +566,88 @@ int Main(int argc, char** argv) {
                                      "scroll",
                                      "other (modes, character sets)"};
   for (int part = 0; part < Breakdown::kParts; ++part) {
-    std::printf("| %s | %s | %zu (%zu) |\n", kPartNames[part],
-                ours_or_dash(std::to_string(ours.breakdown.bytes[part]) + " (" +
-                             std::to_string(ours.breakdown.count[part]) + ")")
-                    .c_str(),
-                curses.breakdown.bytes[part], curses.breakdown.count[part]);
+    std::printf("| %s | %zu (%zu) | %zu (%zu) |\n", kPartNames[part], m.ours.breakdown.bytes[part],
+                m.ours.breakdown.count[part], m.curses.breakdown.bytes[part],
+                m.curses.breakdown.count[part]);
   }
+}
+
+// ncurses' set-up, the fastest and slowest sessions, the first wrong
+// frames, and the updates where ours sends more.
+void PrintNotes(const Measured& m) {
   std::printf("\nncurses' own set-up before the first update (not counted above): %zu bytes.\n",
-              curses_setup);
+              m.curses_setup);
   std::printf("Time: fastest/slowest session per update, kesmir %s/%s µs, ncurses %.2f/%.2f µs.\n",
-              ours_or_dash(Number(ours.ns_min / 1000, 2)).c_str(),
-              ours_or_dash(Number(ours.ns_max / 1000, 2)).c_str(), curses.ns_min / 1000,
-              curses.ns_max / 1000);
-  if (!have_ours)
-    std::printf("Our renderer is not built yet: only the ncurses side was measured.\n");
-  if (!curses.first_mismatch.empty())
-    std::printf("ncurses, first wrong frame: %s\n", curses.first_mismatch.c_str());
-  if (!ours.first_mismatch.empty())
-    std::printf("kesmir, first wrong frame: %s\n", ours.first_mismatch.c_str());
-  if (!ours_rep.first_mismatch.empty())
-    std::printf("kesmir with REP after UTF-8, first wrong frame: %s\n",
-                ours_rep.first_mismatch.c_str());
+              Number(m.ours.ns_min / 1000, 2).c_str(), Number(m.ours.ns_max / 1000, 2).c_str(),
+              m.curses.ns_min / 1000, m.curses.ns_max / 1000);
+  const std::pair<const char*, const Figures*> sides[] = {
+      {"ncurses", &m.curses}, {"kesmir", &m.ours}, {"kesmir with REP after UTF-8", &m.ours_rep}};
+  for (const auto& [name, figures] : sides) {
+    if (!figures->first_mismatch.empty())
+      std::printf("%s, first wrong frame: %s\n", name, figures->first_mismatch.c_str());
+  }
+  const std::vector<std::size_t> larger = LargerThanCurses(m);
   if (!larger.empty()) {
     std::printf("Updates where kesmir sends more:");
     for (std::size_t i : larger)
-      std::printf(" #%zu (%zu > %zu)", i, ours.bytes[i], curses.bytes[i]);
+      std::printf(" #%zu (%zu > %zu)", i, m.ours.bytes[i], m.curses.bytes[i]);
     std::printf("\n");
   }
-  if (std::getenv("KESMIR_BENCH_DETAIL")) {
-    std::printf("\n| # | kind | t ms | kesmir | ncurses |\n|---:|---|---:|---:|---:|\n");
-    static const char* kKindNames[] = {"first", "move", "echo", ""};
-    for (std::size_t i = 0; i < n; ++i) {
-      std::printf("| %zu | %s | %lld | %s | %zu |\n", i,
-                  kKindNames[static_cast<int>(session.updates[i].kind)],
-                  static_cast<long long>(session.updates[i].time_ms),
-                  ours_or_dash(std::to_string(have_ours ? ours.bytes[i] : 0)).c_str(),
-                  curses.bytes[i]);
-    }
+}
+
+// Every update's bytes on both sides (KESMIR_BENCH_DETAIL).
+void PrintDetail(const Session& session, const Measured& m) {
+  std::printf("\n| # | kind | t ms | kesmir | ncurses |\n|---:|---|---:|---:|---:|\n");
+  static const char* kKindNames[] = {"first", "move", "echo", ""};
+  for (std::size_t i = 0; i < session.updates.size(); ++i) {
+    std::printf("| %zu | %s | %lld | %s | %zu |\n", i,
+                kKindNames[static_cast<int>(session.updates[i].kind)],
+                static_cast<long long>(session.updates[i].time_ms),
+                std::to_string(m.ours.bytes[i]).c_str(), m.curses.bytes[i]);
   }
+}
+
+// The bytes of the updates asked for (KESMIR_BENCH_DUMP).
+void PrintDumps(const Measured& m) {
   const std::vector<std::size_t> wanted = UpdatesToShow();
   for (std::size_t k = 0; k < wanted.size(); ++k) {
-    if (have_ours && k < ours.kept.size()) {
-      std::printf("\nkesmir, update #%zu (%zu bytes):\n%s\n", wanted[k], ours.kept[k].size(),
-                  Visible(ours.kept[k]).c_str());
+    if (k < m.ours.kept.size()) {
+      std::printf("\nkesmir, update #%zu (%zu bytes):\n%s\n", wanted[k], m.ours.kept[k].size(),
+                  testing::Visible(m.ours.kept[k]).c_str());
     }
-    if (k < curses.kept.size()) {
-      std::printf("\nncurses, update #%zu (%zu bytes):\n%s\n", wanted[k], curses.kept[k].size(),
-                  Visible(curses.kept[k]).c_str());
+    if (k < m.curses.kept.size()) {
+      std::printf("\nncurses, update #%zu (%zu bytes):\n%s\n", wanted[k], m.curses.kept[k].size(),
+                  testing::Visible(m.curses.kept[k]).c_str());
     }
   }
+}
+
+int Main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
+  if (!setlocale(LC_ALL, "C.UTF-8") && !setlocale(LC_ALL, "en_US.UTF-8")) {
+    std::fprintf(stderr, "bench_render_compare: no UTF-8 locale\n");
+    return 1;
+  }
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("COLORTERM");
+
+  const Session session = RecordReferenceSession();
+  PrintSessionLine(session);
+  const Measured m = MeasureEverySide(session, runs);
+
+  std::vector<Row> rows;
+  AddByteRows(session, m, rows);
+  AddTimeAndPictureRows(session, runs, m, rows);
+  std::printf("\n");
+  PrintTable(rows);
+  PrintProfile(m.profile);
+  PrintBreakdown(m);
+  PrintNotes(m);
+  if (std::getenv("KESMIR_BENCH_DETAIL")) PrintDetail(session, m);
+  PrintDumps(m);
   // A renderer that shows wrong pictures makes every figure above void.
-  return ours.first_mismatch.empty() && ours_rep.first_mismatch.empty() &&
-                 curses.first_mismatch.empty()
+  return m.ours.first_mismatch.empty() && m.ours_rep.first_mismatch.empty() &&
+                 m.curses.first_mismatch.empty()
              ? 0
              : 1;
 }

@@ -119,7 +119,7 @@ class Driver {
   std::uint8_t U8() { return in_.ConsumeIntegral<std::uint8_t>(); }
 
   Text AnyText() {
-    const std::size_t n = in_.ConsumeIntegralInRange<std::size_t>(0, kTextCapacity);
+    const auto n = in_.ConsumeIntegralInRange<std::size_t>(0, kTextCapacity);
     Text t = in_.ConsumeBytesAsString(n);
     return t;
   }
@@ -159,208 +159,258 @@ class Driver {
     Check(console_.cursor().column == c && console_.cursor().row == r, "cursor state disagrees");
   }
 
+  // One call, picked by the input, and the checks of what it promises.
   void One() {
-    const std::uint8_t attr = console_.TextAttr();
-    const int column = console_.CursorColumn();
-    const int row = console_.CursorRow();
-    auto cursor_kept = [&] {
-      Check(console_.CursorColumn() == column && console_.CursorRow() == row, "cursor moved");
+    before_ = {console_.TextAttr(), console_.CursorColumn(), console_.CursorRow()};
+    static constexpr std::array<void (Driver::*)(), 25> kCalls = {
+        &Driver::SetTextColor,
+        &Driver::SetTextBackground,
+        &Driver::MoveCursor,
+        &Driver::ClearScreen,
+        &Driver::WriteAnyText,
+        &Driver::WriteAnyText,
+        &Driver::WriteOneCode,
+        &Driver::ReadKey,
+        &Driver::ReadLine,
+        &Driver::Delay,
+        &Driver::EndProgram,
+        &Driver::SetColors,
+        &Driver::SaveScreen,
+        &Driver::RestoreScreen,
+        &Driver::SetCursorLines,
+        &Driver::ParkCursor,
+        &Driver::FillBackdrop,
+        &Driver::DoubleFrame,
+        &Driver::RuleFrame,
+        &Driver::BlockFill,
+        &Driver::PadRight,
+        &Driver::CenterText,
+        &Driver::BlankRun,
+        &Driver::HorizontalEdge,
+        &Driver::ScreenCellsRoundTrip,
     };
-    auto attr_kept = [&] { Check(console_.TextAttr() == attr, "colours changed"); };
+    const int pick = in_.ConsumeIntegralInRange(0, static_cast<int>(kCalls.size()) - 1);
+    (this->*kCalls[static_cast<std::size_t>(pick)])();
+  }
 
-    switch (in_.ConsumeIntegralInRange(0, 24)) {
-      case 0: {
-        const std::uint8_t c = U8();
-        console_.SetTextColor(c);
-        const std::uint8_t want =
-            static_cast<std::uint8_t>((attr & 0x70) | (c & 15) | (c > 15 ? 0x80 : 0));
-        Check(console_.TextAttr() == want, "SetTextColor");
-        break;
-      }
-      case 1: {
-        const std::uint8_t c = U8();
-        console_.SetTextBackground(c);
-        Check(console_.TextAttr() == ((attr & 0x8F) | ((c & 7) << 4)), "SetTextBackground");
-        break;
-      }
-      case 2: {
-        const int c = I16(), r = I16();
-        console_.MoveCursor(c, r);
-        const int cc = c & 0xFF, rr = r & 0xFF;
-        if (cc >= 1 && cc <= kColumns && rr >= 1 && rr <= kRows) {
-          Check(console_.CursorColumn() == cc && console_.CursorRow() == rr, "MoveCursor");
-        } else {
-          cursor_kept();
-        }
-        break;
-      }
-      case 3: {
-        console_.ClearScreen();
-        Check(console_.CursorColumn() == 1 && console_.CursorRow() == 1, "ClearScreen cursor");
-        for (const Cell& cell : console_.screen().cells) {
-          Check(cell.code == 32 && cell.attr == attr, "ClearScreen cells");
-        }
-        break;
-      }
-      case 4:
-      case 5:
-        console_.WriteText(AnyText());
-        attr_kept();
-        break;
-      case 6:
-        console_.WriteText(U8());
-        break;
-      case 7: {
-        const std::uint8_t code = console_.ReadKey();
-        if (code == 0) console_.ReadKey();
-        break;
-      }
-      case 8:
-        console_.ReadLine();
-        break;
-      case 9: {
-        const std::int16_t ms = I16();
-        const std::int64_t before = backend_.now_ms();
-        console_.Delay(ms);
-        Check(backend_.now_ms() == before + std::max<int>(ms, 0), "Delay");
-        break;
-      }
-      case 10:
-        if (in_.ConsumeIntegralInRange(0, 15) == 0) {
-          ended_with_ = U8();
-          console_.EndProgram(ended_with_);
-        }
-        break;
-      case 11: {
-        const std::uint8_t b = U8(), f = U8();
-        toolkit_.SetColors(b, f);
-        Check(console_.TextAttr() == 16 * (b % 8) + (f % 16) + (f > 15 ? 128 : 0), "SetColors");
-        cursor_kept();
-        break;
-      }
-      case 12:
-        toolkit_.SaveScreen();
-        saved_cells_ = console_.ScreenCells();
-        saved_column_ = column;
-        saved_row_ = row;
-        cursor_kept();
-        attr_kept();
-        break;
-      case 13:
-        toolkit_.RestoreScreen();
-        Check(console_.ScreenCells() == saved_cells_, "RestoreScreen cells");
-        if (saved_column_ != 0) {
-          Check(console_.CursorColumn() == saved_column_ && console_.CursorRow() == saved_row_,
-                "RestoreScreen cursor");
-        } else {
-          cursor_kept();  // nothing saved yet: (0, 0) is no position
-        }
-        attr_kept();
-        break;
-      case 14: {
-        const std::int16_t first = I16(), last = in_.ConsumeBool() ? first : I16();
-        toolkit_.SetCursorLines(first, last);
-        const bool hidden = (first == 0 && last == 0) || (first & 0x20) != 0;
-        Check(console_.cursor().visible == !hidden, "SetCursorLines");
-        cursor_kept();
-        attr_kept();
-        break;
-      }
-      case 15:
-        toolkit_.ParkCursor();
-        Check(console_.CursorColumn() == toolkit_.park_column() &&
-                  console_.CursorRow() == toolkit_.park_row(),
-              "ParkCursor");
-        attr_kept();
-        break;
-      case 16:
-        toolkit_.FillBackdrop();
-        for (int r = 1; r <= kRows; ++r) {
-          for (int c = 1; c <= kColumns; ++c) {
-            const Cell cell = console_.screen().at(c, r);
-            Check(cell.code == (r < kRows ? 177 : 32) && cell.attr == attr, "FillBackdrop cells");
-          }
-        }
-        Check(console_.CursorColumn() == 1 && console_.CursorRow() == kRows, "FillBackdrop cursor");
-        break;
-      case 17: {
-        const std::int16_t l = Coordinate(), t = Coordinate(), r = Coordinate(), b = Coordinate();
-        const std::uint8_t shadow = U8(), dividers = U8();
-        toolkit_.DoubleFrame(l, t, r, b, shadow, dividers);
-        Check(console_.CursorColumn() == toolkit_.park_column() &&
-                  console_.CursorRow() == toolkit_.park_row(),
-              "DoubleFrame cursor");
-        attr_kept();
-        break;
-      }
-      case 18: {
-        const std::int16_t l = Coordinate(), t = Coordinate(), e = Coordinate(), h = Coordinate();
-        const std::uint8_t shadow = U8();
-        toolkit_.RuleFrame(l, t, e, h, shadow);
-        Check(console_.TextAttr() == (shadow ? 16 : 113), "RuleFrame colours");
-        break;
-      }
-      case 19: {
-        const std::int16_t l = Coordinate(), t = Coordinate(), pairs = Coordinate();
-        const std::int16_t rows = Coordinate();
-        const std::uint8_t code = U8();
-        toolkit_.BlockFill(l, t, pairs, rows, code);
-        attr_kept();
-        break;
-      }
-      case 20: {
-        const Text text = AnyText();
-        const std::uint8_t width = U8();
-        const Text out = PadRight(text, width);
-        Check(out.size() == std::max<std::size_t>(text.size(), width), "PadRight length");
-        Check(out.compare(0, text.size(), text) == 0, "PadRight text");
-        Check(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(text.size()), out.end(),
-                          [](char ch) { return ch == ' '; }),
-              "PadRight blanks");
-        if (in_.ConsumeBool()) console_.WriteText(out);
-        break;
-      }
-      case 21: {
-        const Text text = AnyText();
-        const std::uint8_t width = U8();
-        const Text out = CenterText(text, width);
-        Check(out.size() == std::max<std::size_t>(text.size(), width), "CenterText length");
-        const std::size_t front = text.size() < width ? (width - text.size()) / 2 : 0;
-        Check(out.compare(front, text.size(), text) == 0, "CenterText text");
-        if (in_.ConsumeBool()) console_.WriteText(out);
-        break;
-      }
-      case 22: {
-        const std::int16_t count = I16();
-        const Text out = BlankRun(count);
-        Check(out.size() == static_cast<std::size_t>(std::clamp<int>(count, 1, 255)),
-              "BlankRun length");
-        Check(std::all_of(out.begin(), out.end(), [](char ch) { return ch == 0; }),
-              "BlankRun codes");
-        if (in_.ConsumeBool()) console_.WriteText(out);
-        break;
-      }
-      case 23: {
-        const std::int16_t count = I16();
-        const std::uint8_t code = U8();
-        const Text out = HorizontalEdge(count, code);
-        Check(out.size() == static_cast<std::size_t>(std::clamp<int>(count, 0, 255)),
-              "HorizontalEdge length");
-        Check(std::all_of(out.begin(), out.end(),
-                          [code](char ch) { return static_cast<std::uint8_t>(ch) == code; }),
-              "HorizontalEdge codes");
-        if (in_.ConsumeBool()) console_.WriteText(out);
-        break;
-      }
-      default: {
-        // The screen as bytes, written back: nothing changes.
-        const auto bytes = console_.ScreenCells();
-        console_.SetScreenCells(bytes);
-        Check(console_.ScreenCells() == bytes, "ScreenCells round trip");
-        break;
-      }
+  // What a call leaves as it was.
+  void CursorKept() const {
+    Check(console_.CursorColumn() == before_.column && console_.CursorRow() == before_.row,
+          "cursor moved");
+  }
+  void AttrKept() const { Check(console_.TextAttr() == before_.attr, "colours changed"); }
+  void AtParkingPlace(const char* what) const {
+    Check(console_.CursorColumn() == toolkit_.park_column() &&
+              console_.CursorRow() == toolkit_.park_row(),
+          what);
+  }
+
+  // ---------------------------------------------------------- the console
+
+  void SetTextColor() {
+    const std::uint8_t c = U8();
+    console_.SetTextColor(c);
+    const auto want =
+        static_cast<std::uint8_t>((before_.attr & 0x70) | (c & 15) | (c > 15 ? 0x80 : 0));
+    Check(console_.TextAttr() == want, "SetTextColor");
+  }
+
+  void SetTextBackground() {
+    const std::uint8_t c = U8();
+    console_.SetTextBackground(c);
+    Check(console_.TextAttr() == ((before_.attr & 0x8F) | ((c & 7) << 4)), "SetTextBackground");
+  }
+
+  void MoveCursor() {
+    const int c = I16(), r = I16();
+    console_.MoveCursor(c, r);
+    const int cc = c & 0xFF, rr = r & 0xFF;
+    if (cc >= 1 && cc <= kColumns && rr >= 1 && rr <= kRows) {
+      Check(console_.CursorColumn() == cc && console_.CursorRow() == rr, "MoveCursor");
+    } else {
+      CursorKept();
     }
   }
+
+  void ClearScreen() {
+    console_.ClearScreen();
+    Check(console_.CursorColumn() == 1 && console_.CursorRow() == 1, "ClearScreen cursor");
+    for (const Cell& cell : console_.screen().cells) {
+      Check(cell.code == 32 && cell.attr == before_.attr, "ClearScreen cells");
+    }
+  }
+
+  void WriteAnyText() {
+    console_.WriteText(AnyText());
+    AttrKept();
+  }
+
+  void WriteOneCode() { console_.WriteText(U8()); }
+
+  void ReadKey() {
+    const std::uint8_t code = console_.ReadKey();
+    if (code == 0) console_.ReadKey();
+  }
+
+  void ReadLine() { console_.ReadLine(); }
+
+  void Delay() {
+    const std::int16_t ms = I16();
+    const std::int64_t before = backend_.now_ms();
+    console_.Delay(ms);
+    Check(backend_.now_ms() == before + std::max<int>(ms, 0), "Delay");
+  }
+
+  void EndProgram() {
+    if (in_.ConsumeIntegralInRange(0, 15) == 0) {
+      ended_with_ = U8();
+      console_.EndProgram(ended_with_);
+    }
+  }
+
+  // ------------------------------------------------------------ the toolkit
+
+  void SetColors() {
+    const std::uint8_t b = U8(), f = U8();
+    toolkit_.SetColors(b, f);
+    Check(console_.TextAttr() == 16 * (b % 8) + (f % 16) + (f > 15 ? 128 : 0), "SetColors");
+    CursorKept();
+  }
+
+  void SaveScreen() {
+    toolkit_.SaveScreen();
+    saved_cells_ = console_.ScreenCells();
+    saved_column_ = before_.column;
+    saved_row_ = before_.row;
+    CursorKept();
+    AttrKept();
+  }
+
+  void RestoreScreen() {
+    toolkit_.RestoreScreen();
+    Check(console_.ScreenCells() == saved_cells_, "RestoreScreen cells");
+    if (saved_column_ != 0) {
+      Check(console_.CursorColumn() == saved_column_ && console_.CursorRow() == saved_row_,
+            "RestoreScreen cursor");
+    } else {
+      CursorKept();  // nothing saved yet: (0, 0) is no position
+    }
+    AttrKept();
+  }
+
+  void SetCursorLines() {
+    const std::int16_t first = I16(), last = in_.ConsumeBool() ? first : I16();
+    toolkit_.SetCursorLines(first, last);
+    const bool hidden = (first == 0 && last == 0) || (first & 0x20) != 0;
+    Check(console_.cursor().visible == !hidden, "SetCursorLines");
+    CursorKept();
+    AttrKept();
+  }
+
+  void ParkCursor() {
+    toolkit_.ParkCursor();
+    AtParkingPlace("ParkCursor");
+    AttrKept();
+  }
+
+  void FillBackdrop() {
+    toolkit_.FillBackdrop();
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell cell = console_.screen().at(c, r);
+        Check(cell.code == (r < kRows ? 177 : 32) && cell.attr == before_.attr,
+              "FillBackdrop cells");
+      }
+    }
+    Check(console_.CursorColumn() == 1 && console_.CursorRow() == kRows, "FillBackdrop cursor");
+  }
+
+  void DoubleFrame() {
+    const std::int16_t l = Coordinate(), t = Coordinate(), r = Coordinate(), b = Coordinate();
+    const std::uint8_t shadow = U8(), dividers = U8();
+    toolkit_.DoubleFrame(l, t, r, b, shadow, dividers);
+    AtParkingPlace("DoubleFrame cursor");
+    AttrKept();
+  }
+
+  void RuleFrame() {
+    const std::int16_t l = Coordinate(), t = Coordinate(), e = Coordinate(), h = Coordinate();
+    const std::uint8_t shadow = U8();
+    toolkit_.RuleFrame(l, t, e, h, shadow);
+    Check(console_.TextAttr() == (shadow ? 16 : 113), "RuleFrame colours");
+  }
+
+  void BlockFill() {
+    const std::int16_t l = Coordinate(), t = Coordinate(), pairs = Coordinate();
+    const std::int16_t rows = Coordinate();
+    const std::uint8_t code = U8();
+    toolkit_.BlockFill(l, t, pairs, rows, code);
+    AttrKept();
+  }
+
+  // ---------------------------------------------------------------- texts
+
+  // Writes a made text now and then, so that texts of every length reach the
+  // screen too.
+  void MaybeWrite(const Text& text) {
+    if (in_.ConsumeBool()) console_.WriteText(text);
+  }
+
+  void PadRight() {
+    const Text text = AnyText();
+    const std::uint8_t width = U8();
+    const Text out = kesmir::PadRight(text, width);
+    Check(out.size() == std::max<std::size_t>(text.size(), width), "PadRight length");
+    Check(out.compare(0, text.size(), text) == 0, "PadRight text");
+    Check(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(text.size()), out.end(),
+                      [](char ch) { return ch == ' '; }),
+          "PadRight blanks");
+    MaybeWrite(out);
+  }
+
+  void CenterText() {
+    const Text text = AnyText();
+    const std::uint8_t width = U8();
+    const Text out = kesmir::CenterText(text, width);
+    Check(out.size() == std::max<std::size_t>(text.size(), width), "CenterText length");
+    const std::size_t front = text.size() < width ? (width - text.size()) / 2 : 0;
+    Check(out.compare(front, text.size(), text) == 0, "CenterText text");
+    MaybeWrite(out);
+  }
+
+  void BlankRun() {
+    const std::int16_t count = I16();
+    const Text out = kesmir::BlankRun(count);
+    Check(out.size() == static_cast<std::size_t>(std::clamp<int>(count, 1, 255)),
+          "BlankRun length");
+    Check(std::all_of(out.begin(), out.end(), [](char ch) { return ch == 0; }), "BlankRun codes");
+    MaybeWrite(out);
+  }
+
+  void HorizontalEdge() {
+    const std::int16_t count = I16();
+    const std::uint8_t code = U8();
+    const Text out = kesmir::HorizontalEdge(count, code);
+    Check(out.size() == static_cast<std::size_t>(std::clamp<int>(count, 0, 255)),
+          "HorizontalEdge length");
+    Check(std::all_of(out.begin(), out.end(),
+                      [code](char ch) { return static_cast<std::uint8_t>(ch) == code; }),
+          "HorizontalEdge codes");
+    MaybeWrite(out);
+  }
+
+  // The screen as bytes, written back: nothing changes.
+  void ScreenCellsRoundTrip() {
+    const auto bytes = console_.ScreenCells();
+    console_.SetScreenCells(bytes);
+    Check(console_.ScreenCells() == bytes, "ScreenCells round trip");
+  }
+
+  // What the console held before the call.
+  struct Before {
+    std::uint8_t attr = 7;
+    int column = 1, row = 1;
+  };
 
   FuzzedDataProvider& in_;
   BudgetBackend backend_;
@@ -370,6 +420,7 @@ class Driver {
   int saved_column_ = 0;
   int saved_row_ = 0;
   int ended_with_ = -1;
+  Before before_;
 };
 
 }  // namespace

@@ -124,7 +124,7 @@ void Feed(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<Inp
 }
 
 bool DeadlineFromRead(std::optional<std::int64_t> deadline, std::int64_t t) {
-  return !deadline || *deadline == t + Tokenizer::kEscWaitMs ||
+  return !deadline || *deadline == t + kesmir::Tokenizer::kEscWaitMs ||
          *deadline == t + kesmir::Tokenizer::kReplyWaitMs;
 }
 
@@ -164,7 +164,7 @@ void RawBytes(const TerminalRecord& record, std::string_view bytes, std::uint32_
   CheckEvents(whole);
   if (whole.size() + replies.size() > bytes.size()) Fail("more events than bytes");
 
-  const std::string pieces = DecodeInPieces(record, bytes, rng, Tokenizer::kEscWaitMs - 1);
+  const std::string pieces = DecodeInPieces(record, bytes, rng, kesmir::Tokenizer::kEscWaitMs - 1);
   if (pieces != Describe(whole, replies)) Fail("pieces within the wait decode differently");
 
   // Pieces with pauses between some of them, then a pause and one key.
@@ -362,7 +362,7 @@ class StreamBuilder {
     const int length = in_.ConsumeIntegralInRange(0, 400);
     std::uint8_t last = 0;
     for (int i = 0; i < length; ++i) {
-      std::uint8_t b = in_.ConsumeIntegral<std::uint8_t>();
+      auto b = in_.ConsumeIntegral<std::uint8_t>();
       // Leave out the bytes that end a string (the tty's control characters
       // among them); 0x9C ends it only after 0xC2
       // (in UTF-8 text it is part of characters such as Ü).
@@ -385,18 +385,9 @@ class StreamBuilder {
       case 1:
         Put(in_.PickValueInArray<std::uint8_t>({0xC0, 0xC1, 0xF5, 0xF8, 0xFE, 0xFF}));
         break;
-      case 2: {  // a character cut off before its end
-        const std::uint8_t lead = Byte(0xC2, 0xF4);
-        const int need = lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : 3;
-        Put(lead);
-        for (int i = in_.ConsumeIntegralInRange(0, need - 1); i > 0; --i) {
-          const std::uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-          const std::uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-          bytes_ += static_cast<char>(Byte(lo, hi));
-        }
-        cut_character_ = true;
+      case 2:
+        CutCharacter();
         break;
-      }
       case 3:  // over-long forms and surrogates
         Junk(in_.PickValueInArray<std::string_view>(
             {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf"}));
@@ -407,10 +398,24 @@ class StreamBuilder {
     }
   }
 
+  // A character cut off before its end: its lead byte and fewer
+  // continuation bytes than it needs, each one it may have.
+  void CutCharacter() {
+    const std::uint8_t lead = Byte(0xC2, 0xF4);
+    const int need = lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : 3;
+    Put(lead);
+    for (int i = in_.ConsumeIntegralInRange(0, need - 1); i > 0; --i) {
+      const std::uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      const std::uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      bytes_ += static_cast<char>(Byte(lo, hi));
+    }
+    cut_character_ = true;
+  }
+
   // Sequences longer than the decoder looks at.
   void OverLong() {
     Junk(in_.ConsumeBool() ? "\x1b[" : "\x1bO");
-    const int n = in_.ConsumeIntegralInRange<int>(KeyDecoder::kMaxSequenceBytes + 1, 2000);
+    const int n = in_.ConsumeIntegralInRange<int>(kesmir::Tokenizer::kMaxSequenceBytes + 1, 2000);
     for (int i = 0; i < n; ++i) Put(in_.ConsumeBool() ? ';' : '1');
     Put(in_.PickValueInArray<std::uint8_t>({'A', '~', 'P', 'R', '^', '@'}));
   }
@@ -422,12 +427,12 @@ class StreamBuilder {
 };
 
 void BuiltStream(FuzzedDataProvider& in) {
-  const std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
+  const auto seed = in.ConsumeIntegral<std::uint32_t>();
   StreamBuilder builder(in);
   builder.Build();
   std::mt19937 rng(seed);
   const std::string got =
-      DecodeInPieces(Terminal(0), builder.bytes(), rng, Tokenizer::kEscWaitMs - 1);
+      DecodeInPieces(Terminal(0), builder.bytes(), rng, kesmir::Tokenizer::kEscWaitMs - 1);
   // Replies in the stream are events, not keys; only the keys are compared.
   const std::string keys = got.substr(0, got.find('T'));
   if (keys != Describe(builder.expected())) {

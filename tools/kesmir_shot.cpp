@@ -1,6 +1,7 @@
 // kesmir-shot: runs the menu program on the scripted console with a key
 // script and writes one of its pictures as SVG.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "key_script.h"
 #include "shot_run.h"
@@ -64,6 +66,105 @@ bool ParseInt(const char* text, long long low, long long high, long long& value)
   return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
 }
 
+// What the command line asks for.
+struct Request {
+  std::string keys_text;
+  std::optional<long long> wait;
+  std::optional<long long> at_ms;
+  bool animate = false;
+  bool list = false;
+  long long hold_ms = 3000;
+  PictureOptions picture;
+  std::string output;
+};
+
+// One option: its names, and what it does with its value (none for a flag);
+// false where the value is refused. `refused` says what the value must be.
+struct Option {
+  std::string_view name;
+  std::string_view short_name;
+  const char* refused;  // nullptr: a flag, which takes no value
+  bool (*apply)(Request& request, const char* value);
+};
+
+constexpr std::array<Option, 9> kOptions{{
+    {"--keys", "", "--keys needs a script",
+     [](Request& r, const char* v) {
+       r.keys_text = v;
+       return true;
+     }},
+    {"--wait", "", "--wait needs a key wait number from 1",
+     [](Request& r, const char* v) {
+       long long n = 0;
+       if (!ParseInt(v, 1, 1000000000, n)) return false;
+       r.wait = n;
+       return true;
+     }},
+    {"--at-ms", "", "--at-ms needs a number of milliseconds from 0",
+     [](Request& r, const char* v) {
+       long long n = 0;
+       if (!ParseInt(v, 0, 1000000000000, n)) return false;
+       r.at_ms = n;
+       return true;
+     }},
+    {"--animate", "", nullptr,
+     [](Request& r, const char*) {
+       r.animate = true;
+       return true;
+     }},
+    {"--hold-ms", "", "--hold-ms needs a number of milliseconds from 0 to 3600000",
+     [](Request& r, const char* v) { return ParseInt(v, 0, 3600000, r.hold_ms); }},
+    {"--title", "", "--title needs a text",
+     [](Request& r, const char* v) {
+       r.picture.title = v;
+       return true;
+     }},
+    {"--no-cursor", "", nullptr,
+     [](Request& r, const char*) {
+       r.picture.show_cursor = false;
+       return true;
+     }},
+    {"--output", "-o", "--output needs a file name",
+     [](Request& r, const char* v) {
+       r.output = v;
+       return true;
+     }},
+    {"--list", "", nullptr,
+     [](Request& r, const char*) {
+       r.list = true;
+       return true;
+     }},
+}};
+
+const Option* Lookup(std::string_view argument) {
+  for (const Option& option : kOptions) {
+    if (argument == option.name || (!option.short_name.empty() && argument == option.short_name))
+      return &option;
+  }
+  return nullptr;
+}
+
+// Reads the command line into `request`; the exit status where the tool
+// ends here (after --help, or on a mistake).
+std::optional<int> ReadCommandLine(int argc, char** argv, Request& request) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage << KeyNamesHelp() << "\n";
+      return 0;
+    }
+    const Option* option = Lookup(arg);
+    if (option == nullptr) return Usage("unknown argument '" + std::string(arg) + "'");
+    const bool takes_value = option->refused != nullptr;
+    if (takes_value && i + 1 >= argc) return Usage(option->refused);
+    if (!option->apply(request, takes_value ? argv[++i] : nullptr)) return Usage(option->refused);
+  }
+  if ((request.wait ? 1 : 0) + (request.at_ms ? 1 : 0) + (request.animate ? 1 : 0) > 1) {
+    return Usage("choose one of --wait, --at-ms and --animate");
+  }
+  return std::nullopt;
+}
+
 void List(const ShotRun& run) {
   std::printf("%6s %9s %9s  %s\n", "frame", "clock_ms", "after_ms", "key waits");
   for (std::size_t i = 0; i < run.frames.size(); ++i) {
@@ -77,116 +178,42 @@ void List(const ShotRun& run) {
   std::printf("exit status %d\n", run.exit_status);
 }
 
-}  // namespace
+// Every picture from the last key of the script to the end, as one loop.
+std::string Animation(const ShotRun& run, const Request& request) {
+  const std::optional<std::size_t> first = FrameAtTime(run, 0);
+  std::vector<TimedScreen> frames;
+  for (std::size_t i = first.value_or(0); i < run.frames.size(); ++i) {
+    const std::int64_t t = std::max<std::int64_t>(0, run.frames[i].time_ms - run.last_key_ms);
+    frames.push_back({t, run.frames[i].screen});
+  }
+  return TimelineToSvg(frames, frames.back().time_ms + request.hold_ms, request.picture);
+}
 
-int main(int argc, char** argv) {
-  std::string keys_text;
-  std::optional<long long> wait;
-  std::optional<long long> at_ms;
-  bool animate = false;
-  bool list = false;
-  long long hold_ms = 3000;
-  PictureOptions options;
-  std::string output;
-
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](const char*& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    long long number = 0;
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage << KeyNamesHelp() << "\n";
-      return 0;
-    } else if (arg == "--keys") {
-      if (!value(v)) return Usage("--keys needs a script");
-      keys_text = v;
-    } else if (arg == "--wait") {
-      if (!value(v) || !ParseInt(v, 1, 1000000000, number)) {
-        return Usage("--wait needs a key wait number from 1");
-      }
-      wait = number;
-    } else if (arg == "--at-ms") {
-      if (!value(v) || !ParseInt(v, 0, 1000000000000, number)) {
-        return Usage("--at-ms needs a number of milliseconds from 0");
-      }
-      at_ms = number;
-    } else if (arg == "--animate") {
-      animate = true;
-    } else if (arg == "--hold-ms") {
-      if (!value(v) || !ParseInt(v, 0, 3600000, number)) {
-        return Usage("--hold-ms needs a number of milliseconds from 0 to 3600000");
-      }
-      hold_ms = number;
-    } else if (arg == "--title") {
-      if (!value(v)) return Usage("--title needs a text");
-      options.title = v;
-    } else if (arg == "--no-cursor") {
-      options.show_cursor = false;
-    } else if (arg == "--output" || arg == "-o") {
-      if (!value(v)) return Usage("--output needs a file name");
-      output = v;
-    } else if (arg == "--list") {
-      list = true;
-    } else {
-      return Usage("unknown argument '" + std::string(arg) + "'");
+// The one picture asked for: at a key wait, at a time, or the last; nothing,
+// with a line on standard error, where there is none such.
+std::optional<std::string> Still(const ShotRun& run, const Request& request) {
+  std::optional<std::size_t> index = run.frames.size() - 1;
+  if (request.wait) {
+    index = FrameAtWait(run, static_cast<int>(*request.wait));
+    if (!index) {
+      std::cerr << "kesmir-shot: the program waited for a key " << run.waits.size()
+                << " times; there is no wait " << *request.wait << "\n";
+      return std::nullopt;
+    }
+  } else if (request.at_ms) {
+    index = FrameAtTime(run, *request.at_ms);
+    if (!index) {
+      std::cerr << "kesmir-shot: no picture was on show at " << *request.at_ms << " ms\n";
+      return std::nullopt;
     }
   }
-  if ((wait ? 1 : 0) + (at_ms ? 1 : 0) + (animate ? 1 : 0) > 1) {
-    return Usage("choose one of --wait, --at-ms and --animate");
-  }
+  const auto& frame = run.frames[*index];
+  return ScreenToSvg(frame.screen, frame.cursor, request.picture);
+}
 
-  const KeyScript script = ParseKeyScript(keys_text);
-  if (!script.ok()) return Usage(script.error);
-
-  ShotRun run;
-  try {
-    run = RunScript(script.keys);
-  } catch (const std::exception& error) {
-    std::cerr << "kesmir-shot: " << error.what() << "\n";
-    return 1;
-  }
-  if (list) {
-    List(run);
-    return 0;
-  }
-  if (run.frames.empty()) {
-    std::cerr << "kesmir-shot: the program showed no picture\n";
-    return 1;
-  }
-
-  std::string svg;
-  if (animate) {
-    const std::optional<std::size_t> first = FrameAtTime(run, 0);
-    std::vector<TimedScreen> frames;
-    for (std::size_t i = first.value_or(0); i < run.frames.size(); ++i) {
-      const std::int64_t t = std::max<std::int64_t>(0, run.frames[i].time_ms - run.last_key_ms);
-      frames.push_back({t, run.frames[i].screen});
-    }
-    svg = TimelineToSvg(frames, frames.back().time_ms + hold_ms, options);
-  } else {
-    std::optional<std::size_t> index = run.frames.size() - 1;
-    if (wait) {
-      index = FrameAtWait(run, static_cast<int>(*wait));
-      if (!index) {
-        std::cerr << "kesmir-shot: the program waited for a key " << run.waits.size()
-                  << " times; there is no wait " << *wait << "\n";
-        return 1;
-      }
-    } else if (at_ms) {
-      index = FrameAtTime(run, *at_ms);
-      if (!index) {
-        std::cerr << "kesmir-shot: no picture was on show at " << *at_ms << " ms\n";
-        return 1;
-      }
-    }
-    const auto& frame = run.frames[*index];
-    svg = ScreenToSvg(frame.screen, frame.cursor, options);
-  }
-
+// Writes the picture to `output`, or to standard output where that is
+// empty; the exit status.
+int Write(const std::string& svg, const std::string& output) {
   if (output.empty()) {
     std::cout << svg;
     std::cout.flush();
@@ -204,4 +231,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  if (const std::optional<int> status = ReadCommandLine(argc, argv, request)) return *status;
+
+  const KeyScript script = ParseKeyScript(request.keys_text);
+  if (!script.ok()) return Usage(script.error);
+
+  ShotRun run;
+  try {
+    run = RunScript(script.keys);
+  } catch (const std::exception& error) {
+    std::cerr << "kesmir-shot: " << error.what() << "\n";
+    return 1;
+  }
+  if (request.list) {
+    List(run);
+    return 0;
+  }
+  if (run.frames.empty()) {
+    std::cerr << "kesmir-shot: the program showed no picture\n";
+    return 1;
+  }
+  if (request.animate) return Write(Animation(run, request), request.output);
+  const std::optional<std::string> still = Still(run, request);
+  return still ? Write(*still, request.output) : 1;
 }

@@ -1,3 +1,4 @@
+// The SVG pictures of the screen: cells in layers, shared glyph shapes.
 #include "svg_picture.h"
 
 #include <algorithm>
@@ -7,14 +8,39 @@
 #include <set>
 #include <utility>
 
+#include "colours.h"
 #include "cp437.h"
 
 namespace kesmir::shot {
 
-const std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
+namespace {
+
+// The console's palette as "#RRGGBB".
+constexpr std::array<std::array<char, 8>, 16> HexPalette() {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::array<std::array<char, 8>, 16> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const Rgb& c = kPcRgb[i];
+    out[i] = {'#',
+              kDigits[c.red >> 4],
+              kDigits[c.red & 15],
+              kDigits[c.green >> 4],
+              kDigits[c.green & 15],
+              kDigits[c.blue >> 4],
+              kDigits[c.blue & 15],
+              '\0'};
+  }
+  return out;
+}
+constexpr std::array<std::array<char, 8>, 16> kHexPalette = HexPalette();
+
+}  // namespace
+
+const std::array<std::string_view, 16> kPalette = [] {
+  std::array<std::string_view, 16> out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = std::string_view(kHexPalette[i].data(), 7);
+  return out;
+}();
 
 namespace {
 
@@ -120,6 +146,64 @@ std::vector<Band> RailPieces(int length, bool back, bool ahead, int near, int fa
 constexpr CrossBands kAcrossHorizontal{kH1, kHa, kHb};
 constexpr CrossBands kAcrossVertical{kV1, kVa, kVb};
 
+// The arms of a line glyph: 0 none, 1 single, 2 double.
+struct Arms {
+  int up, down, left, right;
+};
+
+void AddBar(std::vector<Bar>& bars, Band x, Band y) {
+  bars.push_back({x.lo, y.lo, x.hi - x.lo, y.hi - y.lo});
+}
+
+// Where a single line along an axis of `length` units runs: to the edge
+// where an arm leaves (`back` towards 0, `ahead` towards `length`),
+// otherwise to the cross line, whose weight is `cross` and whose bands are
+// `bands`. Through a double cross line (arms on both its sides, `through`)
+// it stops at the near rail; by a double one it reaches the far rail.
+Band SingleLine(int length, bool back, bool ahead, int cross, bool through,
+                const CrossBands& bands) {
+  const int start = back         ? 0
+                    : through    ? bands.second.lo
+                    : cross == 2 ? bands.first.lo
+                                 : bands.single.lo;
+  const int end = ahead        ? length
+                  : through    ? bands.first.hi
+                  : cross == 2 ? bands.second.hi
+                               : bands.single.hi;
+  return {start, end};
+}
+
+// The glyph's line from top to bottom, single or double.
+void AddVerticalBars(const Arms& a, std::vector<Bar>& bars) {
+  const int vertical = std::max(a.up, a.down);
+  const int horizontal = std::max(a.left, a.right);
+  if (vertical == 1) {
+    const bool through = horizontal == 2 && a.left && a.right;
+    AddBar(bars, kV1,
+           SingleLine(kCellHeight, a.up, a.down, horizontal, through, kAcrossHorizontal));
+  } else if (vertical == 2) {
+    for (Band y : RailPieces(kCellHeight, a.up, a.down, a.left, a.right, kAcrossHorizontal))
+      AddBar(bars, kVa, y);
+    for (Band y : RailPieces(kCellHeight, a.up, a.down, a.right, a.left, kAcrossHorizontal))
+      AddBar(bars, kVb, y);
+  }
+}
+
+// The glyph's line from left to right, single or double.
+void AddHorizontalBars(const Arms& a, std::vector<Bar>& bars) {
+  const int vertical = std::max(a.up, a.down);
+  const int horizontal = std::max(a.left, a.right);
+  if (horizontal == 1) {
+    const bool through = vertical == 2 && a.up && a.down;
+    AddBar(bars, SingleLine(kCellWidth, a.left, a.right, vertical, through, kAcrossVertical), kH1);
+  } else if (horizontal == 2) {
+    for (Band x : RailPieces(kCellWidth, a.left, a.right, a.up, a.down, kAcrossVertical))
+      AddBar(bars, x, kHa);
+    for (Band x : RailPieces(kCellWidth, a.left, a.right, a.down, a.up, kAcrossVertical))
+      AddBar(bars, x, kHb);
+  }
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -214,7 +298,7 @@ class Painter {
     for (const auto& [code, fg] : shades_used_) {
       const ShadeTile tile = ShadeTileOf(code);
       out += "<pattern id=\"" + PatternId(code, fg) + "\" width=\"" + Num(tile.width) +
-             "\" height=\"" + Num(tile.height) + "\" patternUnits=\"userSpaceOnUse\"><path d=\"";
+             "\" height=\"" + Num(tile.height) + R"(" patternUnits="userSpaceOnUse"><path d=")";
       out += tile.path;
       out += "\" fill=\"";
       out += Colour(fg);
@@ -354,9 +438,9 @@ std::string Header(const PictureOptions& options) {
 // Text is centred in its cell; lines and blocks are kept crisp so that runs
 // and neighbouring cells join without seams.
 std::string GroupStart(std::string_view extra) {
-  std::string out = "<g shape-rendering=\"crispEdges\" font-family=\"";
+  std::string out = R"(<g shape-rendering="crispEdges" font-family=")";
   out += kFontFamily;
-  out += "\" font-size=\"" + Num(kFontSize) + "\" text-anchor=\"middle\"";
+  out += "\" font-size=\"" + Num(kFontSize) + R"(" text-anchor="middle")";
   out += extra;
   out += ">\n";
   return out;
@@ -375,31 +459,9 @@ GlyphKind KindOf(std::uint8_t code) {
 std::vector<Bar> LineGlyphBars(std::uint8_t code) {
   if (KindOf(code) != GlyphKind::kLine) return {};
   const auto [up, down, left, right] = kArms[code - 179];
-  const int vertical = std::max(up, down);
-  const int horizontal = std::max(left, right);
   std::vector<Bar> bars;
-  auto bar = [&](Band x, Band y) { bars.push_back({x.lo, y.lo, x.hi - x.lo, y.hi - y.lo}); };
-
-  if (vertical == 1) {
-    // A single line through a double one stops at the double's near rail.
-    const bool through = horizontal == 2 && left && right;
-    const int top = up ? 0 : through ? kHb.lo : horizontal == 2 ? kHa.lo : kH1.lo;
-    const int bottom = down ? kCellHeight : through ? kHa.hi : horizontal == 2 ? kHb.hi : kH1.hi;
-    bar(kV1, {top, bottom});
-  } else if (vertical == 2) {
-    for (Band y : RailPieces(kCellHeight, up, down, left, right, kAcrossHorizontal)) bar(kVa, y);
-    for (Band y : RailPieces(kCellHeight, up, down, right, left, kAcrossHorizontal)) bar(kVb, y);
-  }
-
-  if (horizontal == 1) {
-    const bool through = vertical == 2 && up && down;
-    const int start = left ? 0 : through ? kVb.lo : vertical == 2 ? kVa.lo : kV1.lo;
-    const int end = right ? kCellWidth : through ? kVa.hi : vertical == 2 ? kVb.hi : kV1.hi;
-    bar({start, end}, kH1);
-  } else if (horizontal == 2) {
-    for (Band x : RailPieces(kCellWidth, left, right, up, down, kAcrossVertical)) bar(x, kHa);
-    for (Band x : RailPieces(kCellWidth, left, right, down, up, kAcrossVertical)) bar(x, kHb);
-  }
+  AddVerticalBars({up, down, left, right}, bars);
+  AddHorizontalBars({up, down, left, right}, bars);
   return bars;
 }
 
@@ -437,9 +499,9 @@ std::string ScreenToSvg(const Screen& screen, const CursorState& cursor,
       cursor.row >= 1 && cursor.row <= kRows) {
     // The PC's underline cursor: two scan lines near the foot of the cell.
     const int fg = Foreground(screen.at(cursor.column, cursor.row).attr);
-    body += "<rect class=\"cursor\" x=\"" + Num((cursor.column - 1) * kCellWidth) + "\" y=\"" +
+    body += R"(<rect class="cursor" x=")" + Num((cursor.column - 1) * kCellWidth) + "\" y=\"" +
             Num((cursor.row - 1) * kCellHeight + kCellHeight - 4) + "\" width=\"" +
-            Num(kCellWidth) + "\" height=\"2\" fill=\"";
+            Num(kCellWidth) + R"(" height="2" fill=")";
     body += Colour(fg);
     body += "\"/>\n";
   }
@@ -468,11 +530,16 @@ std::string TimelineToSvg(const std::vector<TimedScreen>& frames, std::int64_t l
       char percent[32];
       std::snprintf(percent, sizeof percent, "%.4f",
                     100.0 * static_cast<double>(frame.time_ms) / static_cast<double>(loop_ms));
-      style += "." + cls + "{animation:" + cls + " " + std::to_string(loop_ms) +
-               "ms step-end infinite}@keyframes " + cls + "{0%{visibility:hidden}" + percent +
-               "%{visibility:visible}}\n";
+      style.append(".").append(cls).append("{animation:").append(cls).append(" ");
+      style.append(std::to_string(loop_ms)).append("ms step-end infinite}@keyframes ");
+      style.append(cls).append("{0%{visibility:hidden}").append(percent);
+      style.append("%{visibility:visible}}\n");
     }
-    groups += "<g class=\"" + cls + "\">\n" + painter.Cells(frame.screen, changed) + "</g>\n";
+    groups += R"(<g class=")";
+    groups += cls;
+    groups += "\">\n";
+    groups += painter.Cells(frame.screen, changed);
+    groups += "</g>\n";
   }
   std::string out = Header(options);
   if (!style.empty()) out += "<style>\n" + style + "</style>\n";

@@ -83,6 +83,8 @@ constexpr std::array<std::string_view, 10> kNoticeLines = {
     " <F1>     help in the menu ",  // row 18
     " <Q>      quit the menu    ",  // row 19
 };
+// The blue bar between the two parts of the block.
+constexpr int kNoticeBarRow = 16;
 
 static_assert(kCaption.size() <= 23);
 static_assert(kNoticeHeading.size() <= 25);
@@ -140,19 +142,16 @@ void MenuProgram::ShowAbout() {
 
   // The notice block: seven lines, a blue bar on row 16, three lines.
   toolkit_.SetColors(kLightGrey, kBlue);
-  for (int r = 9; r <= 15; ++r) {
+  auto line = kNoticeLines.begin();
+  for (int r = 9; r <= 19; ++r) {
     console_.MoveCursor(45, r);
-    console_.WriteText(Text{kNoticeLines[r - 9]});
-    console_.WriteText(control::kCarriageReturn);
-    console_.WriteText(control::kLineFeed);
-  }
-  console_.MoveCursor(45, 16);
-  toolkit_.SetColors(kBlue, kBlue);
-  console_.WriteText(BlankRun(27));
-  toolkit_.SetColors(kLightGrey, kBlue);
-  for (int r = 17; r <= 19; ++r) {
-    console_.MoveCursor(45, r);
-    console_.WriteText(Text{kNoticeLines[r - 10]});
+    if (r == kNoticeBarRow) {
+      toolkit_.SetColors(kBlue, kBlue);
+      console_.WriteText(BlankRun(27));
+      toolkit_.SetColors(kLightGrey, kBlue);
+      continue;
+    }
+    console_.WriteText(Text{*line++});
     console_.WriteText(control::kCarriageReturn);
     console_.WriteText(control::kLineFeed);
   }

@@ -1,6 +1,8 @@
-// The PC text palette by name, as SetColors and the console's setters take it.
+// The PC text palette: each colour by name, as SetColors and the console's
+// setters take it, and as the display shows it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kesmir {
@@ -29,5 +31,31 @@ inline constexpr std::uint8_t kWhite = 15;
 // magenta and green, without blink.
 inline constexpr std::uint8_t kBlinkingMagenta = 7 * 16 + kMagenta;        // 117
 inline constexpr std::uint8_t kBlinkingLightGreen = 7 * 16 + kLightGreen;  // 122
+
+// A colour as red, green and blue, 0 to 255 each.
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The sixteen colours as the PC's display shows them, by colour number.
+inline constexpr std::array<Rgb, 16> kPcRgb = {{
+    {0x00, 0x00, 0x00},  // black
+    {0x00, 0x00, 0xAA},  // blue
+    {0x00, 0xAA, 0x00},  // green
+    {0x00, 0xAA, 0xAA},  // cyan
+    {0xAA, 0x00, 0x00},  // red
+    {0xAA, 0x00, 0xAA},  // magenta
+    {0xAA, 0x55, 0x00},  // brown
+    {0xAA, 0xAA, 0xAA},  // light grey
+    {0x55, 0x55, 0x55},  // dark grey
+    {0x55, 0x55, 0xFF},  // light blue
+    {0x55, 0xFF, 0x55},  // light green
+    {0x55, 0xFF, 0xFF},  // light cyan
+    {0xFF, 0x55, 0x55},  // light red
+    {0xFF, 0x55, 0xFF},  // light magenta
+    {0xFF, 0xFF, 0x55},  // yellow
+    {0xFF, 0xFF, 0xFF},  // white
+}};
 
 }  // namespace kesmir

@@ -49,16 +49,16 @@ void Console::LineFeed() {
 
 void Console::Put(std::uint8_t code) {
   switch (code) {
-    case 7:
+    case control::kBell:
       backend_.Bell();
       return;
-    case 8:
+    case control::kBackspace:
       if (cursor_.column > 1) --cursor_.column;
       return;
-    case 13:
+    case control::kCarriageReturn:
       cursor_.column = 1;
       return;
-    case 10:
+    case control::kLineFeed:
       LineFeed();
       return;
     default:
@@ -89,7 +89,10 @@ void Console::CheckBreak() {
 void Console::ActOnBreak() {
   backend_.TakeBreak();
   pending_scan_.reset();
-  for (std::uint8_t code : {94, 67, 13, 10}) Put(code);
+  Put('^');
+  Put('C');
+  Put(control::kCarriageReturn);
+  Put(control::kLineFeed);
   EndProgram(kExitBreak);
 }
 

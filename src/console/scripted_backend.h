@@ -53,7 +53,6 @@ class ScriptedBackend : public Backend {
   int presents() const { return presents_; }
   int bells() const { return bells_; }
   std::size_t keys_left() const { return script_.size(); }
-  void ClearFrames() { frames_.clear(); }
 
  private:
   struct Entry {

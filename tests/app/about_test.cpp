@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(EntryStates, AboutEntryTest,
                                                      LitteredInBlinkingColours, Attr(5, 26)},
                                            EntryCase{"scrolled_at_the_parked_cursor",
                                                      ScrolledAtTheParkedCursor, Attr(7, 1)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Cells of the finished screen that are easy to get wrong, written out.
 struct Probe {
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         Probe{"blue_bar_between_the_notice_blocks", 45, 71, 16, std::string(1, '\0'), kBlueOnBlue},
         Probe{"grey_bar_under_the_logo", 6, 38, 11, std::string(1, '\0'), kGrey},
         Probe{"logo_field_on_row_4", 6, 37, 4, "\xC4", kLogo}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AboutTest, NoHalfBlockOfTheTitleBarsSurvives) {
   Show();

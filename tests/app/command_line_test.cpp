@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"help_with_a_value", {"--help=all"}, kBadArgument, "--help=all"},
                       ParseCase{"short_options_run_together", {"-hv"}, kBadArgument, "-hv"},
                       ParseCase{"single_dash_version", {"-version"}, kBadArgument, "-version"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(ParseCommandLineTest, TakesArgvAfterTheProgramName) {
   const char* const argv[] = {"--version", "--help", nullptr};
@@ -82,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"utf8_bytes", "\xc3\xa9", "\\xc3\\xa9"},
                       MessageCase{"code_zero", std::string("a\0b", 3), "a\\x00b"},
                       MessageCase{"quote_and_backslash", "it's\\", "it's\\"}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MessageCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(UsageTextTest, NamesTheOptionsKeysStatusesAndVariables) {
   const std::string_view usage = UsageText();

@@ -18,8 +18,7 @@ using testing::Paint;
 using testing::PaintBlock;
 using testing::SameCells;
 
-constexpr std::uint8_t kGrey = Attr(7, 1);       // blue on light grey
-constexpr std::uint8_t kBackdrop = Attr(1, 15);  // white on blue
+constexpr std::uint8_t kGrey = Attr(7, 1);  // blue on light grey
 constexpr std::uint8_t kBlueOnBlack = Attr(0, 1);
 constexpr std::uint8_t kBlackOnBlue = Attr(1, 0);
 
@@ -186,12 +185,15 @@ TEST_P(CommandRunTest, ShowsItsScreenThenTheAboutScreenThenTheMenuWithItemOne) {
   EXPECT_EQ(program.CurrentItem, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SevenCommands, CommandRunTest,
-    ::testing::Combine(::testing::Range(1, 8),
-                       ::testing::Values(Choice::kSmallLetter, Choice::kCapitalLetter,
-                                         Choice::kEnterOnItem)),
-    [](const auto& info) { return CaseName(std::get<0>(info.param), std::get<1>(info.param)); });
+INSTANTIATE_TEST_SUITE_P(SevenCommands, CommandRunTest,
+                         ::testing::Combine(::testing::Range(1, 8),
+                                            ::testing::Values(Choice::kSmallLetter,
+                                                              Choice::kCapitalLetter,
+                                                              Choice::kEnterOnItem)),
+                         [](const auto& param_info) {
+                           return CaseName(std::get<0>(param_info.param),
+                                           std::get<1>(param_info.param));
+                         });
 
 TEST_F(CommandTest, CommandALabelIsOneColumnWiderThanTheOthers) {
   backend.Char('a').Char(13).Char(13).Char('b').Char(13).Char(13).Char('q');

@@ -147,7 +147,8 @@ std::size_t VisitStart(const std::vector<Frame>& frames, std::int64_t enter_at) 
 std::vector<Frame> VisitFrames(const std::vector<Frame>& frames, std::int64_t enter_at) {
   const std::size_t first = VisitStart(frames, enter_at);
   const std::size_t last = std::min(frames.size(), first + kVisitFrames);
-  return std::vector<Frame>(frames.begin() + first, frames.begin() + last);
+  return std::vector<Frame>(frames.begin() + static_cast<std::ptrdiff_t>(first),
+                            frames.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 bool IsMenu(const Screen& s) {
@@ -385,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingKeyCase{"pgdn_quits", Ex(scan::kPgDn), {}, 0, 1, 0, 1},
         ClosingKeyCase{
             "f1_opens_help_again", Ex(scan::kF1), {Ch(13), Ch('x')}, kExitInputClosed, 2, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(HelpTest, KeysTypedDuringTheAnimationsWaitInOrder) {
   // 'x' at 3 s ends the final wait, Down at 12 s then moves the highlight.
@@ -475,7 +476,9 @@ INSTANTIATE_TEST_SUITE_P(Breaks, HelpBreakTest,
                                            BreakCase{6300, 6600}, BreakCase{8750, 9000},
                                            BreakCase{9650, 10200}, BreakCase{14601, 15800},
                                            BreakCase{16800, 17000}, BreakCase{17500, 17500}),
-                         [](const auto& info) { return "at_" + std::to_string(info.param.at_ms); });
+                         [](const auto& param_info) {
+                           return "at_" + std::to_string(param_info.param.at_ms);
+                         });
 
 TEST_F(HelpTest, EveryVisitBehavesTheSame) {
   constexpr int kVisits = 5;

@@ -18,7 +18,6 @@ using testing::SameCells;
 
 constexpr std::uint8_t kGrey = Attr(7, 1);       // blue on light grey
 constexpr std::uint8_t kShade = Attr(1, 0);      // black on blue
-constexpr std::uint8_t kBackdrop = Attr(1, 15);  // white on blue
 constexpr std::uint8_t kHighlight = Attr(0, 1);  // blue on black
 
 const char* const kItems[] = {"  Aaaaaaa     ", "  Bbbbbbb     ", "  Ccccccc     ",
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "digits_space_tab_backspace_nothing",
                           {Ex(80), Ch('5'), Ch(' '), Ch('\t'), Ch('\b'), Ch('z'), Ch('Z'), Ch('~')},
                           2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AppTest, AfterAKeyWithoutACharacterKeysAreDroppedUntilUpDownOrF1) {
   // Home, then Enter and q would run or quit, but they are dropped; Down acts.
@@ -163,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Quit, MenuQuitTest,
                                            QuitCase{"enter_on_quit", {Ex(72), Ch('\r')}},
                                            QuitCase{"esc_on_quit", {Ex(72), Ch(27)}},
                                            QuitCase{"capital_o_then_enter", {Ch('O'), Ch('\r')}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AppTest, EscEndsTheKeyLoopAndSetsChosenItemZero) {
   backend.Extended(72).Char(27);
@@ -237,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"enter_on_item_3", {Ex(80), Ex(80), Ch(13)}, "C"},
         DispatchCase{"esc_on_item_1_runs_a", {Ch(27)}, "A"},
         DispatchCase{"enter_on_item_7", {Ex(72), Ex(72), Ch(13)}, "G"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // RunMenu alone, over the work and menu screens: how it ends and what it
 // leaves in the menu's state. Every key of the menu acts through the same
@@ -297,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{
             "semicolon_after_home", {Ex(71), Ch('O'), Ch(';'), Ch(13), Ch('x')}, kOver, 1, 99, 'x'},
         OutcomeCase{"down_after_end", {Ex(79), Ch('O'), Ch(13), Ex(80), Ch(13)}, kRun, 2, 2, 13}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AppTest, CommandsFollowOneAnotherWithoutNesting) {
   for (char letter : std::string("abcdefg")) backend.Char(letter).Char(13).Char(13);

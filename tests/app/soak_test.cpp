@@ -368,9 +368,10 @@ TEST(SoakTest, TenThousandPassesHoldMemoryDescriptorsAndStackSteady) {
       "resident %ld / %ld KiB (%+ld), open fds %d / %d\n"
       "soak: stack at every pass's first key wait: %td bytes deep, %td bytes apart over all "
       "passes\n",
-      kPasses, seconds, backend.now_ms() / 1000.0, backend.presents(), baseline_after,
-      before.heap_bytes, after.heap_bytes, heap_growth, before.resident_kib, after.resident_kib,
-      rss_growth, before.open_fds, after.open_fds, session->StackDepth(), backend.frame_spread());
+      kPasses, seconds, static_cast<double>(backend.now_ms()) / 1000.0, backend.presents(),
+      baseline_after, before.heap_bytes, after.heap_bytes, heap_growth, before.resident_kib,
+      after.resident_kib, rss_growth, before.open_fds, after.open_fds, session->StackDepth(),
+      backend.frame_spread());
   std::fflush(stdout);
   ::testing::Test::RecordProperty("passes", kPasses);
   ::testing::Test::RecordProperty("heap_before", static_cast<int>(before.heap_bytes));

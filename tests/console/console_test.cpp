@@ -27,7 +27,7 @@ TEST_F(ConsoleTest, ScreenCellsLayoutIsCodeThenAttributeRowByRow) {
   console.SetTextColor(14);
   console.WriteText(Text{"Z"});
   const auto bytes = console.ScreenCells();
-  const std::size_t at = 2 * (80 * (2 - 1) + 3 - 1);
+  const std::size_t at = std::size_t{2} * (80 * (2 - 1) + 3 - 1);
   EXPECT_EQ(bytes[at], 'Z');
   EXPECT_EQ(bytes[at + 1], 14);
   auto copy = bytes;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"at_80_25_scrolls", 80, 25, Text{"x"}, 1, 25, true},
                       WriteCase{"at_79_25_no_scroll", 79, 25, Text{"x"}, 80, 25, false},
                       WriteCase{"crlf_row25", 40, 25, Text{"\r\n"}, 1, 25, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ConsoleTest, EveryOtherCodeIsStoredWithTextAttr) {
   console.SetTextBackground(4);

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{"DownDoubleLeftSingle", glyph::kDownDoubleLeftSingle, U'╖'},
                       GlyphCase{"UpDoubleRightSingle", glyph::kUpDoubleRightSingle, U'╙'},
                       GlyphCase{"UpDoubleLeftSingle", glyph::kUpDoubleLeftSingle, U'╜'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GlyphText, IsOneCellOfTheCode) { EXPECT_EQ(GlyphText(glyph::kFullBlock), Text(1, '\xDB')); }
 

@@ -70,7 +70,7 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
   program.Type(std::string("\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R") + kAttributes);
   const std::optional<int> status = program.Wait();
   ASSERT_TRUE(status) << "still running";
-  EXPECT_EQ(testing::PrintToString(program.LeftForTheNextReader()), testing::PrintToString(""))
+  EXPECT_EQ(::testing::PrintToString(program.LeftForTheNextReader()), ::testing::PrintToString(""))
       << "answers left for the shell";
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
@@ -81,8 +81,8 @@ const LateCase kLateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCases),
-                         [](const ::testing::TestParamInfo<LateCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LateCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // ----------------------------------------- answers split, Esc before them
@@ -119,8 +119,8 @@ const SplitCase kSplits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Splits, SplitAnswerTest, ::testing::ValuesIn(kSplits),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<SplitCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // Esc typed just before the answers: the Esc key acts (Enter on the first
@@ -194,8 +194,8 @@ const StalledKeys kStalledKeys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, StalledKeysTest, ::testing::ValuesIn(kStalledKeys),
-                         [](const ::testing::TestParamInfo<StalledKeys>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<StalledKeys>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // Output stopped by flow control (XOFF at the tty): q still ends it.
@@ -263,8 +263,8 @@ TEST_P(PushNeverSentTest, IsNeverPopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, PushNeverSentTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "SIG" + SignalWord(info.param);
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return "SIG" + SignalWord(param_info.param);
                          });
 
 // A crash at any moment of the first milliseconds, while a terminal that
@@ -323,8 +323,8 @@ TEST_P(BlockedByTheParentTest, TheSignalStillWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BlockedByTheParentTest,
                          ::testing::Values(SIGTERM, SIGHUP, SIGUSR1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "SIG" + SignalWord(info.param);
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return "SIG" + SignalWord(param_info.param);
                          });
 
 // In a job-control shell's process group of its own, SIGTSTP stops it and
@@ -364,12 +364,7 @@ TEST(TwoTerminalsTest, TheOutputTerminalIsRawAndHandedBack) {
   setup.output_fd = out_slave;
   ASSERT_TRUE(program.Start(setup));
   std::string shown;
-  const auto read_out = [&] {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(out_master, buffer, sizeof buffer)) > 0)
-      shown.append(buffer, static_cast<std::size_t>(n));
-  };
+  const auto read_out = [&] { testing::ReadAvailable(out_master, shown); };
   ASSERT_TRUE(WaitFor([&] {
     read_out();
     return shown.find("\x1b[c") != std::string::npos;
@@ -428,9 +423,9 @@ TEST_P(LongLeaveTest, EveryLeaveByteGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, LongLeaveTest, ::testing::Values(0, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("Quit")
-                                                  : "SIG" + SignalWord(info.param);
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return param_info.param == 0 ? std::string("Quit")
+                                                        : "SIG" + SignalWord(param_info.param);
                          });
 
 }  // namespace

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Exits, ExitRowE2eTest,
                          ::testing::Values(ExitCase{"Q", "q", "q", 0},
                                            ExitCase{"EnterOnQuit", "Up Enter", "up enter", 0},
                                            ExitCase{"CtrlC", "C-c", "", 255}),
-                         [](const ::testing::TestParamInfo<ExitCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ExitCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -85,8 +85,8 @@ TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyboardProtocolTest, ::testing::ValuesIn(kTerminals),
-                         [](const ::testing::TestParamInfo<PlayedTerminal>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PlayedTerminal>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // Whatever the terminal says, the first picture is out promptly: a

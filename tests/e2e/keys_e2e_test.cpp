@@ -94,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"1b 5b 31 32 3b 34 30 52 1b 5b 42", "down*5"},        // position report
                 {"1b 50 71 61 62 1b 5c 1b 5b 42", "down*6"},           // DCS string
                 {"1b 5b 39 39 7e 1b 5b 3f 31 3b 32 24 79 1b 5b 42", "down*7"}}}),  // unknown
-    [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Family>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 // F1 in each family's form opens the help screen: the about screen first.
 class F1BytesE2eTest : public KeyBytesE2eTest {};
@@ -112,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Families, F1BytesE2eTest,
                          ::testing::Values(Family{"XtermSs3", {{"1b 4f 50", "f1"}}},
                                            Family{"RxvtVt220", {{"1b 5b 31 31 7e", "f1"}}},
                                            Family{"LinuxConsole", {{"1b 5b 5b 41", "f1"}}}),
-                         [](const ::testing::TestParamInfo<Family>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Family>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

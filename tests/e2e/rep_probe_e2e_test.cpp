@@ -52,7 +52,7 @@ TEST_P(RepProbeE2eTest, TheAnswerDecidesTheUpdatesAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RepProbeE2eTest, ::testing::ValuesIn(kAnswers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace kesmir::e2e

@@ -74,8 +74,8 @@ TEST_P(CommandScreenE2eTest, ScreenTypedLineAboutScreenAndBackToTheMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandScreenE2eTest, ::testing::ValuesIn(kCommands),
-                         [](const ::testing::TestParamInfo<Command>& info) {
-                           return std::string("Command") + info.param.initial;
+                         [](const ::testing::TestParamInfo<Command>& param_info) {
+                           return std::string("Command") + param_info.param.initial;
                          });
 
 class CommandRoundTripE2eTest : public ProgramInTmux {};

@@ -60,8 +60,8 @@ TEST_P(ShellScriptE2eTest, CtrlCEndsTheProgramAndTheScriptGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Waits, ShellScriptE2eTest,
                          ::testing::Values(BreakCase{"ForAKey", ""}, BreakCase{"ForALine", "a"},
                                            BreakCase{"InTheHelpAnimation", "F1 Enter"}),
-                         [](const ::testing::TestParamInfo<BreakCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BreakCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

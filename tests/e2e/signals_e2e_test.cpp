@@ -80,10 +80,11 @@ TEST_P(EndingSignalTest, HandsTheTerminalBackAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySignal, EndingSignalTest, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                           return std::string(info.param.phase == Phase::kMenu ? "InTheMenu"
-                                                                               : "InTheHelp") +
-                                  "_SIG" + SignalWord(info.param.signal);
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+                           return std::string(param_info.param.phase == Phase::kMenu
+                                                  ? "InTheMenu"
+                                                  : "InTheHelp") +
+                                  "_SIG" + SignalWord(param_info.param.signal);
                          });
 
 TEST(IgnoredSignalTest, SignalsIgnoredAtStartStayIgnored) {

@@ -46,8 +46,8 @@ TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "SIG" + SignalWord(info.param);
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return "SIG" + SignalWord(param_info.param);
                          });
 
 // The tty's interrupt character typed into a stalled terminal ends the

@@ -41,7 +41,7 @@ TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
   ASSERT_TRUE(program.WaitForMenu(slow));
   for (const char* keys : {"\x1b[B\r", "typed\r", "\r"}) {  // command B, its line, its about
     program.Type(keys);
-    ASSERT_TRUE(program.WaitForMenu(slow)) << "after " << testing::PrintToString(keys);
+    ASSERT_TRUE(program.WaitForMenu(slow)) << "after " << ::testing::PrintToString(keys);
   }
   program.Type("q");
   const std::optional<int> status = program.Wait(slow);

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding.h"
 #include "emulator.h"
-#include "input/decoding.h"
 #include "key_decoder.h"
 
 namespace kesmir {
@@ -131,6 +131,16 @@ TEST(RepProbeTest, OnlyTheCursorAfterTheRepeatedGlyphShowsRepWorking) {
   EXPECT_EQ(RepProbe().rfind("\x1b[H", 0), 0u) << "from the home cell, wherever the cursor was";
 }
 
+TEST(RepProbeTest, SentOnlyWhereRepAndUtf8GlyphsCanMeet) {
+  TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false};
+  EXPECT_EQ(RepProbe(profile), RepProbe());
+  profile.rep = false;
+  EXPECT_EQ(RepProbe(profile), "");
+  profile.rep = true;
+  profile.glyphs = GlyphMode::kDecGraphics;
+  EXPECT_EQ(RepProbe(profile), "");
+}
+
 // Each answer as the terminals give it, one table: what the record says
 // once the answers are in.
 struct Answers {
@@ -195,8 +205,8 @@ const Answers kAnswers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ConversationAnswersTest, ::testing::ValuesIn(kAnswers),
-                         [](const ::testing::TestParamInfo<Answers>& info) {
-                           return testing::NameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<Answers>& param_info) {
+                           return testing::NameOf(param_info.param.name);
                          });
 
 TEST_F(ConversationTest, FlagsPushTheProtocolOnceAndOnlyWhenAsked) {
@@ -388,8 +398,8 @@ const Terminal kTerminals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, WholeConversationTest, ::testing::ValuesIn(kTerminals),
-                         [](const ::testing::TestParamInfo<Terminal>& info) {
-                           return testing::NameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<Terminal>& param_info) {
+                           return testing::NameOf(param_info.param.name);
                          });
 
 }  // namespace

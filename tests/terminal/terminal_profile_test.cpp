@@ -124,7 +124,7 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(UnusableTerminalTest, OnlyADumbTerminalIsRefused) {
   EXPECT_TRUE(UnusableTerminal(Facts("dumb")).has_value());

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"edge_78", HorizontalEdge(78, 205), Text(78, '\xCD')},
                       TextCase{"edge_0", HorizontalEdge(0, 205), ""},
                       TextCase{"edge_negative", HorizontalEdge(-3, 205), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ---- Drawing ----
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"bottom_equals_top", 5, 5, 0, 5, 4, 1, 0},
                       FrameCase{"bottom_above_top", 8, 5, 0, 8, 4, 1, 0},
                       FrameCase{"short_with_dividers", 10, 14, 1, 10, 13, 11, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ToolkitTest, DoubleFrameHeightOneBottomEdgeCoversTheTop) {
   toolkit.DoubleFrame(1, 5, 80, 6, 0, 0);

@@ -62,7 +62,7 @@ struct Raster {
             if (nx < 0 || ny < 0 || nx >= kCellWidth || ny >= kCellHeight) continue;
             if (lit[ny][nx] && !seen[ny][nx]) {
               seen[ny][nx] = true;
-              stack.push_back({nx, ny});
+              stack.emplace_back(nx, ny);
             }
           }
         }

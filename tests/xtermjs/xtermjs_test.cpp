@@ -167,7 +167,7 @@ std::vector<ShownScreen> RunXtermJs(const std::vector<std::string>& updates, int
       fields >> word >> index >> screen.cursor_column >> screen.cursor_row >> hidden >> reply;
       if (hidden != "-") screen.cursor_hidden = hidden == "1";
       if (reply != "-") screen.reply = FromHex(reply);
-      screen.cells.reserve(static_cast<std::size_t>(columns * rows));
+      screen.cells.reserve(static_cast<std::size_t>(columns) * rows);
       screens.push_back(std::move(screen));
       continue;
     }
@@ -194,7 +194,7 @@ std::vector<ShownScreen> RunXtermJs(const std::vector<std::string>& updates, int
     screens.back().cells.push_back(cell);
   }
   for (const ShownScreen& screen : screens)
-    if (screen.cells.size() != static_cast<std::size_t>(columns * rows)) {
+    if (screen.cells.size() != static_cast<std::size_t>(columns) * rows) {
       error = "cells.mjs printed a screen of " + std::to_string(screen.cells.size()) + " cells";
       return {};
     }
@@ -456,9 +456,9 @@ TEST_F(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversThePro
   EXPECT_TRUE(RepProbeWorked(events[0])) << testing::Visible(reply);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<XtermJsTest::ParamType>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
-         std::get<2>(info.param).name;
+std::string CaseName(const ::testing::TestParamInfo<XtermJsTest::ParamType>& param_info) {
+  return std::string(std::get<0>(param_info.param).name) + "_" +
+         std::get<1>(param_info.param).name + "_" + std::get<2>(param_info.param).name;
 }
 
 // Every terminal with REP after UTF-8 off and on, at 80x25; and at 80x24,

@@ -110,7 +110,7 @@ void DrawChanges(Canvas& canvas, const Surface& surface, Wanted want, DrawOrder 
   if (census.changed == 0) return;
   const bool rows = order != DrawOrder::kGrouped;
   const bool grouped =
-      order != DrawOrder::kRows && (census.changed > 1 || order == DrawOrder::kGrouped);
+      order != DrawOrder::kRowByRow && (census.changed > 1 || order == DrawOrder::kGrouped);
   // Erasing the whole screen takes the current background only where the
   // terminal is the picture's size, so nothing right of or below it changes.
   const bool can_clear = surface.profile.terminal().erase && surface.columns == kColumns &&

@@ -29,7 +29,7 @@ void ClearIn(Canvas& canvas, const Surface& surface, Look blank, std::string& ou
 bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string& out);
 
 // Which ways DrawChanges tries: all, keeping the shortest, or one alone.
-enum class DrawOrder { kShortest, kRows, kGrouped };
+enum class DrawOrder { kShortest, kRowByRow, kGrouped };
 // Every changed cell, the shortest of the ways `order` allows.
 void DrawChanges(Canvas& canvas, const Surface& surface, Wanted want, DrawOrder order,
                  std::string& out);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "x11_harness.h"
 
@@ -20,16 +21,19 @@ namespace {
 
 enum class Act { kStartsTheDrop, kOpensTheHelp, kQuitsOnQuit, kBreaks };
 
-struct KeyCase {
-  const char* emulator;
-  const char* key;  // in xdotool's names
+// A key in xdotool's names, and what it does in the menu.
+struct TypedKey {
+  const char* name;
   Act act;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.emulator << " " << c.key; }
+void PrintTo(const TypedKey& k, std::ostream* out) { *out << k.name; }
 
-std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
-  std::string name = std::string(info.param.emulator) + "_" + info.param.key;
+using KeyCase = std::tuple<Emulator, TypedKey>;
+
+std::string CaseName(const ::testing::TestParamInfo<KeyCase>& param_info) {
+  std::string name =
+      std::string(std::get<0>(param_info.param).name) + "_" + std::get<1>(param_info.param).name;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
@@ -83,57 +87,41 @@ class EmulatorKeysE2eTest : public ProgramInEmulator,
 };
 
 TEST_P(EmulatorKeysE2eTest, ActsAsItsPcKey) {
-  const KeyCase& c = GetParam();
-  const Emulator* emulator = FindEmulator(c.emulator);
-  ASSERT_NE(emulator, nullptr);
-  ASSERT_NO_FATAL_FAILURE(Start(*emulator));
+  const auto& [emulator, key] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(emulator));
   if (IsSkipped()) return;  // the emulator is not installed
-  switch (c.act) {
+  switch (key.act) {
     case Act::kStartsTheDrop:
-      ExpectStartsTheDrop(c.key);
+      ExpectStartsTheDrop(key.name);
       break;
     case Act::kOpensTheHelp:
-      ExpectOpensTheHelp(c.key);
+      ExpectOpensTheHelp(key.name);
       break;
     case Act::kQuitsOnQuit:
-      ExpectQuitsOnQuit(c.key);
+      ExpectQuitsOnQuit(key.name);
       break;
     case Act::kBreaks:
-      ExpectBreaks(c.key);
+      ExpectBreaks(key.name);
       break;
   }
   if (fs::exists(dir_ / "status")) ExpectModesRestored();
 }
 
-constexpr Act kDrop = Act::kStartsTheDrop;
-constexpr Act kHelp = Act::kOpensTheHelp;
-constexpr Act kQuit = Act::kQuitsOnQuit;
-constexpr Act kBreak = Act::kBreaks;
-
-// Every emulator, every key.
-const KeyCase kCases[] = {
-    {"xterm", "Delete", kDrop},   {"xterm", "Insert", kDrop},  {"xterm", "ctrl+Delete", kDrop},
-    {"xterm", "alt+c", kDrop},    {"xterm", "F1", kHelp},      {"xterm", "Escape", kQuit},
-    {"xterm", "ctrl+c", kBreak},
-
-    {"st", "Delete", kDrop},      {"st", "Insert", kDrop},     {"st", "ctrl+Delete", kDrop},
-    {"st", "alt+c", kDrop},       {"st", "F1", kHelp},         {"st", "Escape", kQuit},
-    {"st", "ctrl+c", kBreak},
-
-    {"mlterm", "Delete", kDrop},  {"mlterm", "Insert", kDrop}, {"mlterm", "ctrl+Delete", kDrop},
-    {"mlterm", "alt+c", kDrop},   {"mlterm", "F1", kHelp},     {"mlterm", "Escape", kQuit},
-    {"mlterm", "ctrl+c", kBreak},
-
-    {"urxvt", "Delete", kDrop},   {"urxvt", "Insert", kDrop},  {"urxvt", "ctrl+Delete", kDrop},
-    {"urxvt", "alt+c", kDrop},    {"urxvt", "F1", kHelp},      {"urxvt", "Escape", kQuit},
-    {"urxvt", "ctrl+c", kBreak},
-
-    {"kitty", "Delete", kDrop},   {"kitty", "Insert", kDrop},  {"kitty", "ctrl+Delete", kDrop},
-    {"kitty", "alt+c", kDrop},    {"kitty", "F1", kHelp},      {"kitty", "Escape", kQuit},
-    {"kitty", "ctrl+c", kBreak},
+// Every key, in every emulator.
+const TypedKey kKeys[] = {
+    {"Delete", Act::kStartsTheDrop},
+    {"Insert", Act::kStartsTheDrop},
+    {"ctrl+Delete", Act::kStartsTheDrop},
+    {"alt+c", Act::kStartsTheDrop},
+    {"F1", Act::kOpensTheHelp},
+    {"Escape", Act::kQuitsOnQuit},
+    {"ctrl+c", Act::kBreaks},
 };
 
-INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorKeysE2eTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorKeysE2eTest,
+                         ::testing::Combine(::testing::ValuesIn(Emulators()),
+                                            ::testing::ValuesIn(kKeys)),
+                         CaseName);
 
 }  // namespace
 }  // namespace kesmir::e2e::x11

@@ -21,7 +21,7 @@ std::string Around(const std::string& out, std::size_t at) {
   std::string shown;
   const std::size_t from = at < 12 ? 0 : at - 12;
   for (std::size_t i = from; i < out.size() && i < at + 12; ++i) {
-    const unsigned char c = static_cast<unsigned char>(out[i]);
+    const auto c = static_cast<unsigned char>(out[i]);
     char hex[8];
     std::snprintf(hex, sizeof hex, i == at ? "[%02x] " : "%02x ", c);
     shown += hex;
@@ -107,19 +107,19 @@ TEST_P(BlankCellsE2eTest, BlanksOfTheTitleBarShowNothingButTheBar) {
   const int left = static_cast<int>(4 * cell_width), right = static_cast<int>(18 * cell_width);
   const int top = static_cast<int>(1.25 * cell_height),
             bottom = static_cast<int>(1.75 * cell_height);
-  const std::string bar = shot->rgb.substr(3 * (top * shot->width + left), 3);
+  const std::string bar = shot->rgb.substr(std::size_t{3} * (top * shot->width + left), 3);
   int ink = 0;
   for (int y = top; y < bottom; ++y)
     for (int x = left; x < right; ++x)
-      ink += shot->rgb.compare(3 * (y * shot->width + x), 3, bar) != 0;
+      ink += shot->rgb.compare(std::size_t{3} * (y * shot->width + x), 3, bar) != 0;
   EXPECT_EQ(ink, 0) << "pixels other than the bar's in " << right - left << "x" << bottom - top;
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, BlankCellsE2eTest,
                          ::testing::Values(BlankCase{"xterm"}, BlankCase{"st"}, BlankCase{"mlterm"},
                                            BlankCase{"urxvt"}, BlankCase{"kitty"}),
-                         [](const ::testing::TestParamInfo<BlankCase>& info) {
-                           return std::string(info.param.emulator);
+                         [](const ::testing::TestParamInfo<BlankCase>& param_info) {
+                           return std::string(param_info.param.emulator);
                          });
 
 }  // namespace

@@ -8,20 +8,21 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "x11_harness.h"
 
 namespace kesmir::e2e::x11 {
 namespace {
 
+// A way out: the keys, in xdotool's names, and the exit status they end the program with.
 struct WayOut {
-  const char* emulator;
   const char* name;
-  const char* keys;  // xdotool's names
+  const char* keys;
   int status;
 };
 
-void PrintTo(const WayOut& c, std::ostream* out) { *out << c.emulator << " " << c.name; }
+void PrintTo(const WayOut& c, std::ostream* out) { *out << c.name; }
 
 std::string Hex(const std::string& bytes) {
   std::string out;
@@ -34,34 +35,32 @@ std::string Hex(const std::string& bytes) {
 }
 
 class ModesHandedBackE2eTest : public ProgramInEmulator,
-                               public ::testing::WithParamInterface<WayOut> {};
+                               public ::testing::WithParamInterface<std::tuple<Emulator, WayOut>> {
+};
 
 TEST_P(ModesHandedBackE2eTest, KeysSendWhatTheySentBefore) {
-  const WayOut& c = GetParam();
+  const auto& [emulator, way_out] = GetParam();
   probe_keys_ = "Delete Insert ctrl+Delete alt+c Escape F1 Down";
-  ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(c.emulator)));
+  ASSERT_NO_FATAL_FAILURE(Start(emulator));
   if (IsSkipped()) return;  // the emulator is not installed
   const std::string before = ReadFile(dir_ / "keys-before");
   ASSERT_FALSE(before.empty());
-  ASSERT_NO_FATAL_FAILURE(Type(c.keys));
-  ASSERT_EQ(WaitForStatus(), c.status);
+  ASSERT_NO_FATAL_FAILURE(Type(way_out.keys));
+  ASSERT_EQ(WaitForStatus(), way_out.status);
   ExpectModesRestored();
   const std::string after = ProbeKeys("after");
   EXPECT_EQ(Hex(after), Hex(before)) << "the keys' bytes after the program, and before it";
 }
 
-const WayOut kWaysOut[] = {
-    {"xterm", "Quit", "q", 0},  {"xterm", "CtrlC", "ctrl+c", 255},
-    {"st", "Quit", "q", 0},     {"st", "CtrlC", "ctrl+c", 255},
-    {"mlterm", "Quit", "q", 0}, {"mlterm", "CtrlC", "ctrl+c", 255},
-    {"urxvt", "Quit", "q", 0},  {"urxvt", "CtrlC", "ctrl+c", 255},
-    {"kitty", "Quit", "q", 0},  {"kitty", "CtrlC", "ctrl+c", 255},
-};
+const WayOut kWaysOut[] = {{"Quit", "q", 0}, {"CtrlC", "ctrl+c", 255}};
 
-INSTANTIATE_TEST_SUITE_P(Emulators, ModesHandedBackE2eTest, ::testing::ValuesIn(kWaysOut),
-                         [](const ::testing::TestParamInfo<WayOut>& info) {
-                           return std::string(info.param.emulator) + "_" + info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, ModesHandedBackE2eTest,
+    ::testing::Combine(::testing::ValuesIn(Emulators()), ::testing::ValuesIn(kWaysOut)),
+    [](const ::testing::TestParamInfo<std::tuple<Emulator, WayOut>>& param_info) {
+      return std::string(std::get<0>(param_info.param).name) + "_" +
+             std::get<1>(param_info.param).name;
+    });
 
 }  // namespace
 }  // namespace kesmir::e2e::x11

@@ -54,9 +54,9 @@ const TypedCase kTyped[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TypedCodeTest, ::testing::ValuesIn(kTyped),
-                         [](const ::testing::TestParamInfo<TypedCase>& info) {
-                           return testing::NameOf(info.param.codeset) + "_" +
-                                  testing::NameOf(info.param.what);
+                         [](const ::testing::TestParamInfo<TypedCase>& param_info) {
+                           return testing::NameOf(param_info.param.codeset) + "_" +
+                                  testing::NameOf(param_info.param.what);
                          });
 
 TEST(SingleByteCharset, OnlySetsOfOneByteACharacterAreTables) {

@@ -14,64 +14,20 @@
 namespace kesmir {
 namespace {
 
-// Keys written compactly, as the decoding helpers write them.
-std::string Describe(const std::vector<InputEvent>& events) {
-  return testing::Describe(events, {});
-}
-
 using testing::Printable;
 
-// The tty's suspend and quit characters, "SUSP" and "QUIT", follow the
-// keys (no case here holds keys after them); replies to queries are not
-// keys and are left out (reply_test.cpp has them).
-std::string Describe(const std::vector<InputEvent>& keys,
-                     const std::vector<TerminalEvent>& events) {
-  std::string s = Describe(keys);
-  for (const TerminalEvent& e : events) {
-    const char* name = e.kind == TerminalEvent::Kind::kSuspend ? "SUSP"
-                       : e.kind == TerminalEvent::Kind::kQuit  ? "QUIT"
-                                                               : nullptr;
-    if (name == nullptr) continue;
-    if (!s.empty()) s += ' ';
-    s += name;
-  }
-  return s;
-}
+// The decoder with the built-in families alone. Replies to queries are not
+// keys and are left out here (replies_test.cpp has them); the tty's suspend
+// and quit characters, "SUSP" and "QUIT", follow the keys.
+KeyDecoder Plain() { return KeyDecoder(); }
+constexpr testing::Replies kKeysOnly = testing::Replies::kLeftOut;
 
 void FeedAt(KeyDecoder& d, std::string_view bytes, std::int64_t t, std::vector<InputEvent>& out) {
   d.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t, out);
 }
 
-// Feeds the pieces one after another at time 0, then lets every wait run
-// out. `settled_at_once`: nothing waited when the last piece was in.
-std::string DecodePieces(const std::vector<std::string_view>& pieces,
-                         bool* settled_at_once = nullptr) {
-  KeyDecoder d;
-  std::vector<InputEvent> out;
-  std::vector<TerminalEvent> events;
-  for (std::string_view p : pieces) {
-    d.Feed(reinterpret_cast<const std::uint8_t*>(p.data()), p.size(), 0, out, events);
-  }
-  if (settled_at_once) *settled_at_once = !d.Deadline().has_value();
-  d.Tick(1000, out, events);
-  EXPECT_FALSE(d.Deadline().has_value());
-  return Describe(out, events);
-}
-
-std::string Decode(std::string_view bytes) { return DecodePieces({bytes}); }
-
-// Checks that bytes decode to `expected` read whole, byte by byte, and split
-// in two at every point.
-void ExpectEverySplit(std::string_view bytes, const std::string& expected) {
-  SCOPED_TRACE("bytes: " + Printable(bytes));
-  EXPECT_EQ(Decode(bytes), expected) << "read whole";
-  std::vector<std::string_view> single;
-  for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
-  EXPECT_EQ(DecodePieces(single), expected) << "read byte by byte";
-  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-    EXPECT_EQ(DecodePieces({bytes.substr(0, cut), bytes.substr(cut)}), expected)
-        << "split after byte " << cut;
-  }
+std::string Decode(std::string_view bytes) {
+  return testing::DecodePieces(Plain, {bytes}, nullptr, kKeysOnly);
 }
 
 struct Case {
@@ -83,9 +39,9 @@ struct Case {
 // key comes out at once, nothing waits.
 void CheckTable(const std::vector<Case>& table) {
   for (const Case& c : table) {
-    ExpectEverySplit(c.bytes, c.keys);
+    testing::ExpectEverySplit(Plain, c.bytes, c.keys, kKeysOnly);
     bool at_once = false;
-    DecodePieces({c.bytes}, &at_once);
+    testing::DecodePieces(Plain, {c.bytes}, &at_once, kKeysOnly);
     EXPECT_TRUE(at_once) << Printable(c.bytes) << " left something waiting";
   }
 }
@@ -422,15 +378,14 @@ TEST(KeyDecoderTest, JunkIsConsumedAndTheNextKeysComeThrough) {
       "\x1b]0;\xc3\x9c\x07",               // OSC holding UTF-8 (0x9C inside Ü)
       "\x1bP1$r0;1m\x1b\\",                // DCS
       "\x1bP>|xterm(390)\x1b\\",
-      "\x1b_Gi=1;OK\x1b\\",  // APC
-      "\x1b^note\x1b\\",     // PM
-      "\x1bXsos\x1b\\",      // SOS
-      "\x1b]0;x\x18",        // cancelled by CAN
-      "\xc2\x9d"
-      "0;t\xc2\x9c",        // 8-bit OSC and ST
-      "\xc2\x9b?1c",        // 8-bit CSI
-      "\xc2\x8fz",          // 8-bit SS3, unknown key
-      "\xc2\x90q\xc2\x9c",  // 8-bit DCS
+      "\x1b_Gi=1;OK\x1b\\",      // APC
+      "\x1b^note\x1b\\",         // PM
+      "\x1bXsos\x1b\\",          // SOS
+      "\x1b]0;x\x18",            // cancelled by CAN
+      "\xc2\x9d\x30;t\xc2\x9c",  // 8-bit OSC (0;t) and ST
+      "\xc2\x9b?1c",             // 8-bit CSI
+      "\xc2\x8fz",               // 8-bit SS3, unknown key
+      "\xc2\x90q\xc2\x9c",       // 8-bit DCS
       "\x1b[999~",
       "\x1b[0~",
       "\x1b[200;5~",    // no such key
@@ -471,7 +426,7 @@ TEST(KeyDecoderTest, JunkIsConsumedAndTheNextKeysComeThrough) {
   for (std::string_view j : junk) {
     std::string input(j);
     input += "\x1b[Bq";
-    ExpectEverySplit(input, "E80 C113");
+    testing::ExpectEverySplit(Plain, input, "E80 C113", kKeysOnly);
   }
 }
 
@@ -539,7 +494,7 @@ TEST(KeyDecoderTest, EscWait) {
       last = t;
     }
     d.Tick(last + 1000, out);
-    EXPECT_EQ(Describe(out), c.keys) << c.name;
+    EXPECT_EQ(testing::Describe(out, {}), c.keys) << c.name;
     EXPECT_FALSE(d.Deadline().has_value()) << c.name;
   }
 }
@@ -549,23 +504,23 @@ TEST(KeyDecoderTest, DeadlineAndTickSettleALoneEsc) {
   std::vector<InputEvent> out;
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "\x1b", 1000, out);
-  EXPECT_EQ(Describe(out), "");
+  EXPECT_EQ(testing::Describe(out, {}), "");
   ASSERT_TRUE(d.Deadline().has_value());
   EXPECT_EQ(*d.Deadline(), 1000 + Tokenizer::kEscWaitMs);
   d.Tick(1000 + Tokenizer::kEscWaitMs - 1, out);
-  EXPECT_EQ(Describe(out), "");
+  EXPECT_EQ(testing::Describe(out, {}), "");
   FeedAt(d, "", 1010, out);  // an empty read does not move it
   EXPECT_EQ(*d.Deadline(), 1000 + Tokenizer::kEscWaitMs);
   FeedAt(d, "[", 1020, out);  // a later byte does
   EXPECT_EQ(*d.Deadline(), 1020 + Tokenizer::kEscWaitMs);
   d.Tick(1020 + Tokenizer::kEscWaitMs - 1, out);
-  EXPECT_EQ(Describe(out), "");
+  EXPECT_EQ(testing::Describe(out, {}), "");
   d.Tick(1020 + Tokenizer::kEscWaitMs, out);
-  EXPECT_EQ(Describe(out), "E26");
+  EXPECT_EQ(testing::Describe(out, {}), "E26");
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "\x1b[A", 2000, out);
   EXPECT_FALSE(d.Deadline().has_value());  // a complete key waits for nothing
-  EXPECT_EQ(Describe(out), "E26 E72");
+  EXPECT_EQ(testing::Describe(out, {}), "E26 E72");
 }
 
 TEST(KeyDecoderTest, ResetForgetsAPartSequence) {
@@ -575,7 +530,7 @@ TEST(KeyDecoderTest, ResetForgetsAPartSequence) {
   d.Reset();
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "5A", 1, out);
-  EXPECT_EQ(Describe(out), "C53 C65");
+  EXPECT_EQ(testing::Describe(out, {}), "C53 C65");
 }
 
 TEST(KeyDecoderTest, FloodOfTypedKeysComesThroughInOrder) {
@@ -599,7 +554,8 @@ TEST(KeyDecoderTest, FloodOfTypedKeysComesThroughInOrder) {
     std::vector<std::string_view> pieces;
     const std::string_view all(input);
     for (std::size_t at = 0; at < all.size(); at += size) pieces.push_back(all.substr(at, size));
-    EXPECT_EQ(DecodePieces(pieces), expected) << "reads of " << size;
+    EXPECT_EQ(testing::DecodePieces(Plain, pieces, nullptr, kKeysOnly), expected)
+        << "reads of " << size;
   }
 }
 

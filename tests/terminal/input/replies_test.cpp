@@ -81,8 +81,8 @@ const ReplyCase kReplies[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, RepliesTest, ::testing::ValuesIn(kReplies),
-                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
-                           return NameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<ReplyCase>& param_info) {
+                           return NameOf(param_info.param.name);
                          });
 
 // A reply whose pieces come in apart, each within the wait, is one reply;

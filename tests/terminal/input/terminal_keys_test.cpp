@@ -201,10 +201,10 @@ const TerminalKeyCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TerminalKeyCase>& info) {
-                           return NameOf(info.param.term) +
-                                  (info.param.protocol ? "Protocol_" : "_") +
-                                  NameOf(info.param.key);
+                         [](const ::testing::TestParamInfo<TerminalKeyCase>& param_info) {
+                           return NameOf(param_info.param.term) +
+                                  (param_info.param.protocol ? "Protocol_" : "_") +
+                                  NameOf(param_info.param.key);
                          });
 
 // The facts read from terminfo hold what the key table and the keyboard

@@ -149,8 +149,8 @@ const TokenCase kTokens[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenizerTest, ::testing::ValuesIn(kTokens),
-                         [](const ::testing::TestParamInfo<TokenCase>& info) {
-                           return testing::NameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<TokenCase>& param_info) {
+                           return testing::NameOf(param_info.param.name);
                          });
 
 TEST(TokenizerWait, KeysWaitTheEscWaitAndRepliesLonger) {

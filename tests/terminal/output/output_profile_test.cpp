@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{"DecFullBlockStandIn", kDec, 219, "#", false},
                       GlyphCase{"AsciiCorner", kAscii, 201, "+", false},
                       GlyphCase{"AsciiAccent", kAscii, 130, "e", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Every line-set glyph is a byte the set maps, and nothing else claims it.
 TEST(GlyphTableTest, LineSetGlyphsAreBytesTheSetMaps) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"LineFeedsKeepTheColumn", 30, 5, false, 30, 7, "\n\n"},
                       MoveCase{"CrEndsAPendingWrap", 80, 5, true, 1, 6, "\r\n"},
                       MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace kesmir

@@ -2,8 +2,6 @@
 // that switch character sets or erase: each update fed to libvterm and
 // compared cell by cell, blink included, and scanned for text sent under
 // the line-drawing set that the set does not map.
-#if defined(KESMIR_HAVE_VTERM)
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -92,9 +90,10 @@ const ScreenCase kCases[] = {
 class RendererCaseTest : public ::testing::TestWithParam<std::tuple<ScreenCase, Profile>> {};
 
 TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const auto& [screen_case, profile] = GetParam();
   for (const Renderer::Order order :
-       {Renderer::Order::kShortest, Renderer::Order::kRows, Renderer::Order::kGrouped}) {
+       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kGrouped}) {
     Renderer renderer(profile.profile);
     renderer.set_order(order);
     renderer.UseRepAfterUtf8(profile.rep_after_utf8);
@@ -118,9 +117,9 @@ TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
 INSTANTIATE_TEST_SUITE_P(Cases, RendererCaseTest,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(kProfiles)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
+                         [](const auto& param_info) {
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
+                                  std::get<1>(param_info.param).name;
                          });
 
 // The scanner itself: it must see a stray byte where there is one, or the
@@ -151,5 +150,3 @@ TEST(LineSetScannerTest, FindsTextUnderEitherWayOfShiftingIn) {
 
 }  // namespace
 }  // namespace kesmir
-
-#endif  // KESMIR_HAVE_VTERM

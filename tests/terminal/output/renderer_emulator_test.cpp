@@ -1,8 +1,6 @@
 // The renderer's bytes fed to a real terminal emulator (libvterm) give back
 // the console's cells: glyphs, colours, blink and the cursor, in every mode,
 // over long runs of random changes, scrolls and resizes.
-#if defined(KESMIR_HAVE_VTERM)
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -125,6 +123,7 @@ void Mutate(Screen& screen, std::mt19937& random) {
 class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Size, OrderName>> {};
 
 TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const auto& [mode, size, order] = GetParam();
   Renderer renderer(mode.profile, size.columns, size.rows);
   renderer.set_order(order.order);
@@ -160,16 +159,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererEmulatorTest,
                                             ::testing::Values(Size{80, 25}, Size{100, 30},
                                                               Size{80, 24}),
                                             ::testing::ValuesIn(kOrders)),
-                         [](const auto& info) {
-                           const Size size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" +
+                         [](const auto& param_info) {
+                           const Size size = std::get<1>(param_info.param);
+                           return std::string(std::get<0>(param_info.param).name) + "_" +
                                   std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-                                  "_" + std::get<2>(info.param).name;
+                                  "_" + std::get<2>(param_info.param).name;
                          });
 
 // Every code next to line glyphs and shades, in both orders: a line glyph
 // after a UTF-8 glyph, text after a line glyph, repeats of each.
 TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
   for (const OrderName& order : kOrders) {
     Renderer renderer(profile);
@@ -210,6 +210,7 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
 }
 
 TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   for (const Mode& mode : kModes) {
     Renderer renderer(mode.profile, 90, 30);
     Emulator emulator(90, 30, mode.profile.glyphs == GlyphMode::kUnicode);
@@ -232,6 +233,7 @@ TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
 }
 
 TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{ColorMode::k16, GlyphMode::kUnicode, true, true, false};
   Renderer renderer(profile);
   Emulator emulator(80, 25);
@@ -260,6 +262,7 @@ TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
 }
 
 TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profiles[] = {
       {ColorMode::kTrueColor, GlyphMode::kDecGraphics, false, false, true},
       {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true},
@@ -279,17 +282,17 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
       EXPECT_TRUE(emulator.cursor_visible());
       EXPECT_EQ(emulator.CursorRow(), row);
       EXPECT_EQ(emulator.CursorColumn(), 3);
-      const VTermScreenCell cell = emulator.CellAt(1, row);
-      EXPECT_EQ(cell.chars[0], uint32_t('q'));
-      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-      EXPECT_FALSE(cell.attrs.blink);
+      const testing::EmulatorCell cell = emulator.CellAt(1, row);
+      EXPECT_EQ(cell.glyph, U'q');
+      EXPECT_TRUE(cell.fg.is_default());
+      EXPECT_TRUE(cell.bg.is_default());
+      EXPECT_FALSE(cell.blink);
       // The rest of the shell's row is blank in the terminal's own colours,
       // whatever the picture had there; the rows above keep the picture.
       for (int column = 3; column <= size.columns; ++column) {
-        const VTermScreenCell rest = emulator.CellAt(column, row);
-        EXPECT_TRUE(rest.chars[0] == 0 || rest.chars[0] == ' ') << "column " << column;
-        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&rest.bg)) << "column " << column;
+        const testing::EmulatorCell rest = emulator.CellAt(column, row);
+        EXPECT_EQ(rest.glyph, U' ') << "column " << column;
+        EXPECT_TRUE(rest.bg.is_default()) << "column " << column;
       }
       EXPECT_EQ(emulator.GlyphAt(1, row - 1), profile.glyphs == GlyphMode::kUnicode ? U'═' : U'─')
           << "the picture stays";
@@ -298,5 +301,3 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
 
 }  // namespace
 }  // namespace kesmir
-
-#endif  // KESMIR_HAVE_VTERM

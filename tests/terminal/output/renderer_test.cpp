@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"JustBelowTakesLineFeedAndBackspace",
                    {{{10, 5}, 'A'}, {{10, 6}, 'B'}},
                    "\x1b[5;10HA\n\bB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Colour changes are sent as deltas from the colours in force, in each
 // colour mode; a blank needs only its background.
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Nearest256", ColorMode::k256, Attr(0, 7), Attr(0, 1), 'y', "\x1b[38;5;19my"},
         ColourCase{"Brown24Bit", ColorMode::kTrueColor, Attr(0, 7), Attr(0, 6), 'y',
                    "\x1b[38;2;170;85;0my"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
   TerminalProfile profile = Plain16();
@@ -259,7 +259,7 @@ TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
   profile.rep = true;
   profile.dec_in_utf8 = true;
   Renderer renderer(profile);
-  renderer.set_order(Renderer::Order::kRows);
+  renderer.set_order(Renderer::Order::kRowByRow);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 2, GetParam().codes, 7);
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecRunCase{"DoubleLinesBlocksAndOtherSymbolsStayUtf8", "\xCD\xDB\xB0\xF9\x04\xF3\xF2",
                    "\x1b[2H\xE2\x95\x90\xE2\x96\x88\xE2\x96\x91\xE2\x88\x99\xE2\x99\xA6"
                    "\xE2\x89\xA4\xE2\x89\xA5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
   TerminalProfile profile = Plain16();
@@ -355,13 +355,13 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
     for (int step = 0; step < 60; ++step) {
       // A few boxes of a few colours at once, as when a window opens.
       for (int box = next(6); box >= 0; --box) {
-        const std::uint8_t attr = static_cast<std::uint8_t>(next(4) * 17);
+        const auto attr = static_cast<std::uint8_t>(next(4) * 17);
         const int left = 1 + next(60), top = 1 + next(20);
         PaintBlock(screen, left, left + next(20), top, top + next(5),
                    static_cast<std::uint8_t>(next(2) ? 177 : 'a' + next(26)), attr);
       }
       Renderer rows = shortest;
-      rows.set_order(Renderer::Order::kRows);
+      rows.set_order(Renderer::Order::kRowByRow);
       const std::string a = Render(shortest, screen), b = Render(rows, screen);
       EXPECT_LE(a.size(), b.size()) << "step " << step;
       total_shortest += a.size();
@@ -400,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{10, 3, {"10x3,", "needs", "80x24"}},
                       // Below that, the words that fit, whole, from the start.
                       NoticeCase{10, 2, {"10x2,", "needs"}}, NoticeCase{4, 3, {"4x3,"}}),
-    [](const auto& info) {
-      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    [](const auto& param_info) {
+      return std::to_string(param_info.param.columns) + "x" + std::to_string(param_info.param.rows);
     });
 
 // Every size from 10x3 up to the least that works: whole words that fit,

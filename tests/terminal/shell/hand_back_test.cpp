@@ -54,9 +54,9 @@ const LeaveCase kLeaveCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, LeaveBytesTest, ::testing::ValuesIn(kLeaveCases),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                         [](const ::testing::TestParamInfo<LeaveCase>& param_info) {
                            std::string name;
-                           for (const char c : std::string(info.param.name))
+                           for (const char c : std::string(param_info.param.name))
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            return name;
                          });

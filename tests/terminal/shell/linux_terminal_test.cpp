@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "emulator.h"
+#include "pty_drain.h"
 #include "screen_test.h"
 
 namespace kesmir {
@@ -60,14 +61,7 @@ class LinuxTerminalTest : public ::testing::Test {
   }
 
   // Everything the terminal has written so far.
-  std::string Drain() {
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string Drain() const { return testing::ReadAvailable(master_); }
 
   Key NextKey() {
     const InputEvent event = terminal_->NextInput();
@@ -312,10 +306,10 @@ TEST_F(LinuxTerminalTest, KeysComeWhileTheTerminalTakesNoOutput) {
   EXPECT_GT(Unread(master_), 0);
 }
 
-#if defined(KESMIR_HAVE_VTERM)
 // A picture the terminal has not taken is replaced by the latest one, and
 // the latest one reaches it once it reads again.
 TEST_F(LinuxTerminalTest, TheLatestPictureReachesATerminalThatReadsAgain) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   OpenAnswered();
   testing::Emulator emulator(80, 25);
   emulator.Feed(Drain());
@@ -353,7 +347,6 @@ TEST_F(LinuxTerminalTest, APushThatNeverWentIsNeverPopped) {
   EXPECT_EQ(out.find("\x1b[<u"), std::string::npos) << "so nothing is popped";
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the rest is handed back";
 }
-#endif
 
 TEST_F(LinuxTerminalTest, APushThatWentIsPoppedOnTheWayOut) {
   Open();
@@ -415,22 +408,18 @@ TEST_F(LinuxTerminalTest, OutputOnAnotherTerminalIsRawThereAndHandedBack) {
   termios during{};
   ASSERT_EQ(tcgetattr(out_slave, &during), 0);
   EXPECT_EQ(during.c_oflag & OPOST, 0u) << "output as sent";
-#if defined(KESMIR_HAVE_VTERM)
-  Type("\x1b[?62c");
-  terminal_->Sleep(5);
-  Screen screen;
-  screen.Fill(Cell{' ', testing::Attr(1, 7)});
-  for (int row = 1; row <= 24; ++row) testing::Paint(screen, row, row, "\\", testing::Attr(4, 15));
-  terminal_->Present(screen, CursorState{1, 1, false});
-  std::string shown;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(out_master, buffer, sizeof buffer)) > 0)
-    shown.append(buffer, static_cast<std::size_t>(n));
-  testing::Emulator emulator(80, 25);
-  emulator.Feed(shown);
-  EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
-#endif
+  if (testing::kHaveLibvterm) {
+    Type("\x1b[?62c");
+    terminal_->Sleep(5);
+    Screen screen;
+    screen.Fill(Cell{' ', testing::Attr(1, 7)});
+    for (int row = 1; row <= 24; ++row)
+      testing::Paint(screen, row, row, "\\", testing::Attr(4, 15));
+    terminal_->Present(screen, CursorState{1, 1, false});
+    testing::Emulator emulator(80, 25);
+    emulator.Feed(testing::ReadAvailable(out_master));
+    EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
+  }
   terminal_->HandBack();
   termios back{};
   ASSERT_EQ(tcgetattr(out_slave, &back), 0);
@@ -440,8 +429,8 @@ TEST_F(LinuxTerminalTest, OutputOnAnotherTerminalIsRawThereAndHandedBack) {
   close(out_slave);
 }
 
-#if defined(KESMIR_HAVE_VTERM)
 TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   OpenAnswered();
   Screen screen;
   screen.Fill(Cell{177, testing::Attr(1, 15)});
@@ -459,6 +448,7 @@ TEST_F(LinuxTerminalTest, PresentShowsThePictureAndRingsTheBell) {
 }
 
 TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   OpenAnswered();
   Screen screen;
   screen.Fill(Cell{'#', testing::Attr(1, 15)});
@@ -488,7 +478,6 @@ TEST_F(LinuxTerminalTest, ResizeShowsTheNoticeAndThenThePictureAgain) {
   emulator.Feed(Drain());
   EXPECT_TRUE(testing::ShowsScreen(emulator, screen, kProfile));
 }
-#endif
 
 }  // namespace
 }  // namespace kesmir

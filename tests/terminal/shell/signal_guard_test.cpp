@@ -30,32 +30,37 @@ TEST_P(SignalTableTest, KnowsWhatTheSignalDoes) {
   EXPECT_EQ(SignalName(GetParam().signal), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalTableTest,
-    ::testing::Values(
-        RoleCase{SIGINT, SignalRole::kServed, "INT"},
-        RoleCase{SIGTSTP, SignalRole::kServed, "TSTP"},
-        RoleCase{SIGCONT, SignalRole::kServed, "CONT"},
-        RoleCase{SIGWINCH, SignalRole::kServed, "WINCH"},
-        RoleCase{SIGTERM, SignalRole::kEnding, "TERM"},
-        RoleCase{SIGHUP, SignalRole::kEnding, "HUP"},
-        RoleCase{SIGQUIT, SignalRole::kEnding, "QUIT"},
-        RoleCase{SIGPIPE, SignalRole::kEnding, "PIPE"},
-        RoleCase{SIGUSR1, SignalRole::kEnding, "USR1"},
-        RoleCase{SIGUSR2, SignalRole::kEnding, "USR2"},
-        RoleCase{SIGALRM, SignalRole::kEnding, "ALRM"},
-        RoleCase{SIGVTALRM, SignalRole::kEnding, "VTALRM"},
-        RoleCase{SIGPROF, SignalRole::kEnding, "PROF"},
-        RoleCase{SIGXCPU, SignalRole::kEnding, "XCPU"},
-        RoleCase{SIGXFSZ, SignalRole::kEnding, "XFSZ"}, RoleCase{SIGIO, SignalRole::kEnding, "IO"},
-        RoleCase{SIGPWR, SignalRole::kEnding, "PWR"},
-        RoleCase{SIGSTKFLT, SignalRole::kEnding, "STKFLT"},
-        RoleCase{SIGABRT, SignalRole::kCrash, "ABRT"},
-        RoleCase{SIGSEGV, SignalRole::kCrash, "SEGV"}, RoleCase{SIGBUS, SignalRole::kCrash, "BUS"},
-        RoleCase{SIGFPE, SignalRole::kCrash, "FPE"}, RoleCase{SIGILL, SignalRole::kCrash, "ILL"},
-        RoleCase{SIGTRAP, SignalRole::kCrash, "TRAP"}, RoleCase{SIGSYS, SignalRole::kCrash, "SYS"},
-        RoleCase{SIGCHLD, SignalRole::kLeft, "CHLD"}, RoleCase{SIGTTOU, SignalRole::kLeft, "TTOU"}),
-    [](const ::testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTableTest,
+                         ::testing::Values(RoleCase{SIGINT, SignalRole::kServed, "INT"},
+                                           RoleCase{SIGTSTP, SignalRole::kServed, "TSTP"},
+                                           RoleCase{SIGCONT, SignalRole::kServed, "CONT"},
+                                           RoleCase{SIGWINCH, SignalRole::kServed, "WINCH"},
+                                           RoleCase{SIGTERM, SignalRole::kEnding, "TERM"},
+                                           RoleCase{SIGHUP, SignalRole::kEnding, "HUP"},
+                                           RoleCase{SIGQUIT, SignalRole::kEnding, "QUIT"},
+                                           RoleCase{SIGPIPE, SignalRole::kEnding, "PIPE"},
+                                           RoleCase{SIGUSR1, SignalRole::kEnding, "USR1"},
+                                           RoleCase{SIGUSR2, SignalRole::kEnding, "USR2"},
+                                           RoleCase{SIGALRM, SignalRole::kEnding, "ALRM"},
+                                           RoleCase{SIGVTALRM, SignalRole::kEnding, "VTALRM"},
+                                           RoleCase{SIGPROF, SignalRole::kEnding, "PROF"},
+                                           RoleCase{SIGXCPU, SignalRole::kEnding, "XCPU"},
+                                           RoleCase{SIGXFSZ, SignalRole::kEnding, "XFSZ"},
+                                           RoleCase{SIGIO, SignalRole::kEnding, "IO"},
+                                           RoleCase{SIGPWR, SignalRole::kEnding, "PWR"},
+                                           RoleCase{SIGSTKFLT, SignalRole::kEnding, "STKFLT"},
+                                           RoleCase{SIGABRT, SignalRole::kCrash, "ABRT"},
+                                           RoleCase{SIGSEGV, SignalRole::kCrash, "SEGV"},
+                                           RoleCase{SIGBUS, SignalRole::kCrash, "BUS"},
+                                           RoleCase{SIGFPE, SignalRole::kCrash, "FPE"},
+                                           RoleCase{SIGILL, SignalRole::kCrash, "ILL"},
+                                           RoleCase{SIGTRAP, SignalRole::kCrash, "TRAP"},
+                                           RoleCase{SIGSYS, SignalRole::kCrash, "SYS"},
+                                           RoleCase{SIGCHLD, SignalRole::kLeft, "CHLD"},
+                                           RoleCase{SIGTTOU, SignalRole::kLeft, "TTOU"}),
+                         [](const ::testing::TestParamInfo<RoleCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(RealTimeSignalTest, EveryOneEndsTheProgram) {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, RawModesTest,
                                            FlagCase{"BreakAsInterrupt", &termios::c_iflag, BRKINT},
                                            FlagCase{"OutputProcessing", &termios::c_oflag, OPOST},
                                            FlagCase{"Parity", &termios::c_cflag, PARENB}),
-                         [](const ::testing::TestParamInfo<FlagCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FlagCase>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 TEST(RawModesKeepTest, ReadsEightBitBytesOneAtATimeAndKeepsTheRest) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pty_drain.h"
+
 namespace kesmir {
 namespace {
 
@@ -31,14 +33,7 @@ class WriterTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     close(slave_);
   }
-  std::string Drain() {
-    std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string Drain() const { return testing::ReadAvailable(master_); }
   int master_ = -1, slave_ = -1;
 };
 

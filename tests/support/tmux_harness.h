@@ -5,18 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,59 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "colours.h"
 #include "cp437.h"
+#include "palette.h"
+#include "processes.h"
 #include "screen.h"
 
 namespace kesmir::e2e {
-
-// Single quotes for sh.
-inline std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a shell command with a time limit, collecting its standard output.
-inline CommandResult RunCommand(const std::string& command, int timeout_s = 10) {
-  CommandResult result;
-  const std::string bounded =
-      "timeout -k 2 " + std::to_string(timeout_s) + " sh -c " + Quote(command);
-  FILE* pipe = popen(bounded.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-inline bool WaitUntil(const std::function<bool()>& ready, int timeout_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (ready()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One cell as tmux shows it.
 struct ShownCell {
@@ -86,17 +34,18 @@ struct ShownCell {
   bool blink = false;
 };
 
+// The PC palette as RGB, 0xRRGGBB, by PC colour and by ANSI number.
+inline long PcRgb(int colour) { return testing::Packed(kPcRgb[colour & 15]); }
+inline long AnsiRgb(int ansi) { return PcRgb(testing::PcOfAnsi(ansi)); }
+
 // What capture-pane -e printed, decoded: UTF-8 glyphs and SGR colours,
 // the state running on from line to line as tmux writes it.
 inline std::vector<std::vector<ShownCell>> DecodeCapture(const std::string& text) {
-  static constexpr long kAnsi[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
-                                     0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
-                                     0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
   std::vector<std::vector<ShownCell>> lines(1);
   ShownCell pen;
   std::size_t i = 0;
   while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
       lines.emplace_back();
       ++i;
@@ -118,13 +67,13 @@ inline std::vector<std::vector<ShownCell>> DecodeCapture(const std::string& text
           } else if (p == 25) {
             pen.blink = false;
           } else if (p >= 30 && p <= 37) {
-            pen.fg = kAnsi[p - 30];
+            pen.fg = AnsiRgb(static_cast<int>(p - 30));
           } else if (p >= 90 && p <= 97) {
-            pen.fg = kAnsi[p - 90 + 8];
+            pen.fg = AnsiRgb(static_cast<int>(p - 90 + 8));
           } else if (p >= 40 && p <= 47) {
-            pen.bg = kAnsi[p - 40];
+            pen.bg = AnsiRgb(static_cast<int>(p - 40));
           } else if (p >= 100 && p <= 107) {
-            pen.bg = kAnsi[p - 100 + 8];
+            pen.bg = AnsiRgb(static_cast<int>(p - 100 + 8));
           } else if (p == 39) {
             pen.fg = -1;
           } else if (p == 49) {
@@ -179,12 +128,12 @@ inline std::optional<std::vector<Expected>> ParseScreens(const std::string& outp
     for (int row = 1; row <= kRows; ++row) {
       std::string line;
       std::getline(in, line);
-      if (line.size() != 4u * kColumns ||
+      if (line.size() != std::size_t{4} * kColumns ||
           line.find_first_not_of("0123456789abcdef") != std::string::npos)
         return std::nullopt;
       for (int column = 1; column <= kColumns; ++column) {
-        const std::string hex = line.substr(4u * (column - 1), 4);
-        const unsigned value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+        const std::string hex = line.substr(std::size_t{4} * (column - 1), 4);
+        const auto value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
         expected.screen.at(column, row) =
             Cell{static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
       }
@@ -218,14 +167,6 @@ inline std::optional<std::vector<Expected>> ExpectedAt(const std::string& keys,
   const CommandResult run = RunCommand(command + " " + keys);
   if (run.status != 0) return std::nullopt;
   return ParseScreens(run.output, times_ms.size());
-}
-
-// The PC palette as RGB.
-inline long PcRgb(int colour) {
-  static constexpr long kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  return kPalette[colour & 15];
 }
 
 // Compares rows first..last of the picture as tmux shows it with the
@@ -323,90 +264,6 @@ class Tmux {
   std::string socket_;
   bool ok_ = false;
 };
-
-// The wrapper scripts around the program write its exit status to `status`
-// and `stty -g` before and after it to `before` and `after`, in `dir`.
-inline std::optional<int> WaitForStatusIn(const std::filesystem::path& dir, int timeout_ms) {
-  if (!WaitUntil([&] { return std::filesystem::exists(dir / "status"); }, timeout_ms))
-    return std::nullopt;
-  return std::stoi(ReadFile(dir / "status"));
-}
-
-inline void ExpectModesAsFoundIn(const std::filesystem::path& dir) {
-  const std::string before = ReadFile(dir / "before");
-  EXPECT_FALSE(before.empty());
-  EXPECT_EQ(ReadFile(dir / "after"), before) << "terminal modes after the program";
-}
-
-// What /proc/PID/stat says of a process: its name, state, parent and CPU
-// time in clock ticks. Nothing for a process that is gone.
-struct ProcStat {
-  std::string name;
-  char state = '?';
-  int ppid = 0;
-  long cpu_ticks = 0;  // user and system time
-};
-
-inline std::optional<ProcStat> ReadProcStat(const std::filesystem::path& proc_dir) {
-  const std::string stat = ReadFile(proc_dir / "stat");
-  const std::size_t open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size())
-    return std::nullopt;
-  ProcStat out;
-  out.name = stat.substr(open + 1, close - open - 1);
-  // The fields after the name, from the third (the state) on.
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 3) out.state = field[0];
-    if (i == 4) out.ppid = std::stoi(field);
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  out.cpu_ticks = utime + stime;
-  return out;
-}
-
-inline std::optional<ProcStat> ReadProcStat(int pid) {
-  return ReadProcStat(std::filesystem::path("/proc") / std::to_string(pid));
-}
-
-// Calls `each(pid, stat)` for every running process.
-template <typename Each>
-void ForEachProcess(const Each& each) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (const std::optional<ProcStat> stat = ReadProcStat(entry.path()))
-      each(std::stoi(pid), *stat);
-  }
-}
-
-// The pid of the child of `parent` named `name`, or 0.
-inline int ChildNamed(int parent, const std::string& name) {
-  int found = 0;
-  ForEachProcess([&](int pid, const ProcStat& stat) {
-    if (found == 0 && stat.ppid == parent && stat.name == name) found = pid;
-  });
-  return found;
-}
-
-// True when the process waits for a key with nothing left to read: it is
-// blocked in ppoll without a timeout. A process that is gone counts as idle.
-inline bool WaitingForKey(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fds, count, timeout;
-  if (!(in >> number >> fds >> count >> timeout)) return true;
-  return number == SYS_ppoll && timeout == "0x0";
-}
-
-// User and system CPU time of a process, in clock ticks; -1 once it is gone.
-inline long CpuTicks(int pid) {
-  const std::optional<ProcStat> stat = ReadProcStat(pid);
-  return stat ? stat->cpu_ticks : -1;
-}
 
 // The terminal the program is told it runs on: tmux with 24-bit colour, so
 // that tmux keeps the exact colours it is sent.

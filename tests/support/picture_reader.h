@@ -58,7 +58,7 @@ inline std::u32string DecodeText(const std::string& text) {
   }
   std::u32string out;
   for (std::size_t i = 0; i < plain.size();) {
-    const unsigned char b = static_cast<unsigned char>(plain[i]);
+    const auto b = static_cast<unsigned char>(plain[i]);
     const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     char32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (plain[i + k] & 0x3F);
@@ -89,7 +89,9 @@ inline ReadPicture ReadSvg(const std::string& svg) {
     const std::string tag = (*it)[1];
     auto attrs = Attributes((*it)[2]);
     const std::string cls = attrs["class"];
-    ++picture.element_counts[cls.empty() ? tag : tag + "." + cls];
+    std::string kind = tag;  // "rect", or "rect.bg" with its class
+    if (!cls.empty()) kind.append(".").append(cls);
+    ++picture.element_counts[kind];
     if (tag == "rect") {
       const int x = std::stoi(attrs["x"]), y = std::stoi(attrs["y"]);
       const int width = std::stoi(attrs["width"]), height = std::stoi(attrs["height"]);

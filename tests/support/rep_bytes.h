@@ -9,7 +9,7 @@
 namespace kesmir::e2e {
 
 inline int RepsAfterUtf8(const std::string& bytes) {
-  static const std::regex rep_after_utf8("[\\x80-\\xbf]\\x1b\\[[0-9]*b");
+  static const std::regex rep_after_utf8(R"([\x80-\xbf]\x1b\[[0-9]*b)");
   return static_cast<int>(std::distance(
       std::sregex_iterator(bytes.begin(), bytes.end(), rep_after_utf8), std::sregex_iterator()));
 }

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "pty_drain.h"
+
 namespace kesmir::e2e {
 
 using Clock = std::chrono::steady_clock;
@@ -142,10 +144,7 @@ class PtyProgram {
   }
 
   void ReadAvailable() {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(master_, buffer, sizeof buffer)) > 0)
-      output_.append(buffer, static_cast<std::size_t>(n));
+    testing::ReadAvailable(master_, output_);
     if (answer_attributes_ && output_.find("\x1b[c") != std::string::npos) {
       Type("\x1b[?62;22c");
       answer_attributes_ = false;

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "tmux_harness.h"
+#include "processes.h"
 
 namespace kesmir::e2e::x11 {
 
@@ -118,7 +118,7 @@ inline std::size_t EscapeLength(const std::string& out, std::size_t at) {
 inline std::string TextOf(const std::string& out) {
   std::string text;
   for (std::size_t i = 0; i < out.size();) {
-    const unsigned char c = static_cast<unsigned char>(out[i]);
+    const auto c = static_cast<unsigned char>(out[i]);
     if (c == 0x1b) {
       i += EscapeLength(out, i);
       continue;
@@ -147,7 +147,7 @@ inline std::optional<Picture> Screenshot(const std::string& display, const std::
     return std::nullopt;
   in.get();  // the one blank after the header
   picture.rgb.assign(std::istreambuf_iterator<char>(in), {});
-  if (picture.rgb.size() < 3u * picture.width * picture.height) return std::nullopt;
+  if (picture.rgb.size() < std::size_t{3} * picture.width * picture.height) return std::nullopt;
   return picture;
 }
 
@@ -295,6 +295,8 @@ inline const std::vector<Emulator>& Emulators() {
   };
   return emulators;
 }
+
+inline void PrintTo(const Emulator& emulator, std::ostream* out) { *out << emulator.name; }
 
 inline const Emulator* FindEmulator(const std::string& name) {
   for (const Emulator& emulator : Emulators())
@@ -534,6 +536,7 @@ class ProgramInEmulator : public ::testing::Test {
         unsetenv(name);
       for (const std::string& item : environment) putenv(const_cast<char*>(item.c_str()));
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());

@@ -18,11 +18,32 @@
 
 namespace kesmir::testing {
 
+// A reply to a query: "FLAGS1", "DA", "CPR12;40", "MODE1036;2".
+inline std::string DescribeReply(const TerminalEvent& e) {
+  switch (e.kind) {
+    case TerminalEvent::Kind::kKeyboardFlags:
+      return "FLAGS" + std::to_string(e.flags);
+    case TerminalEvent::Kind::kDeviceAttributes:
+      return "DA";
+    case TerminalEvent::Kind::kCursorReport:
+      return "CPR" + std::to_string(e.row) + ";" + std::to_string(e.column);
+    case TerminalEvent::Kind::kModeReport:
+      return "MODE" + std::to_string(e.mode) + ";" + std::to_string(e.value);
+    default:
+      return "?";
+  }
+}
+
+// Whether a description holds the terminal's replies to queries (FLAGS, DA,
+// CPR, MODE), or only the keys and the tty's own characters (SUSP, QUIT).
+enum class Replies { kShown, kLeftOut };
+
 // "C13" a key with code 13, "E72" a key without a character whose scan code
 // is 72, "BRK" Ctrl-Break; then the events: "SUSP", "QUIT", "FLAGS1",
 // "DA", "CPR12;40", "MODE1036;2"; separated by spaces.
 inline std::string Describe(const std::vector<InputEvent>& keys,
-                            const std::vector<TerminalEvent>& events) {
+                            const std::vector<TerminalEvent>& events,
+                            Replies replies = Replies::kShown) {
   std::string s;
   const auto add = [&s](const std::string& word) {
     if (!s.empty()) s += ' ';
@@ -45,17 +66,8 @@ inline std::string Describe(const std::vector<InputEvent>& keys,
       case TerminalEvent::Kind::kQuit:
         add("QUIT");
         break;
-      case TerminalEvent::Kind::kKeyboardFlags:
-        add("FLAGS" + std::to_string(e.flags));
-        break;
-      case TerminalEvent::Kind::kDeviceAttributes:
-        add("DA");
-        break;
-      case TerminalEvent::Kind::kCursorReport:
-        add("CPR" + std::to_string(e.row) + ";" + std::to_string(e.column));
-        break;
-      case TerminalEvent::Kind::kModeReport:
-        add("MODE" + std::to_string(e.mode) + ";" + std::to_string(e.value));
+      default:
+        if (replies == Replies::kShown) add(DescribeReply(e));
         break;
     }
   }
@@ -94,7 +106,8 @@ using DecoderFactory = std::function<KeyDecoder()>;
 // out. `settled_at_once`: nothing waited when the last piece was in.
 inline std::string DecodePieces(const DecoderFactory& make,
                                 const std::vector<std::string_view>& pieces,
-                                bool* settled_at_once = nullptr) {
+                                bool* settled_at_once = nullptr,
+                                Replies replies = Replies::kShown) {
   KeyDecoder d = make();
   std::vector<InputEvent> keys;
   std::vector<TerminalEvent> events;
@@ -104,20 +117,21 @@ inline std::string DecodePieces(const DecoderFactory& make,
   if (settled_at_once) *settled_at_once = !d.Deadline().has_value();
   d.Tick(1000, keys, events);
   EXPECT_FALSE(d.Deadline().has_value());
-  return Describe(keys, events);
+  return Describe(keys, events, replies);
 }
 
 // Checks that bytes decode to `expected` read whole, byte by byte, and split
 // in two at every point.
 inline void ExpectEverySplit(const DecoderFactory& make, std::string_view bytes,
-                             const std::string& expected) {
+                             const std::string& expected, Replies replies = Replies::kShown) {
   SCOPED_TRACE("bytes: " + Printable(bytes));
-  EXPECT_EQ(DecodePieces(make, {bytes}), expected) << "read whole";
+  EXPECT_EQ(DecodePieces(make, {bytes}, nullptr, replies), expected) << "read whole";
   std::vector<std::string_view> single;
   for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
-  EXPECT_EQ(DecodePieces(make, single), expected) << "read byte by byte";
+  EXPECT_EQ(DecodePieces(make, single, nullptr, replies), expected) << "read byte by byte";
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-    EXPECT_EQ(DecodePieces(make, {bytes.substr(0, cut), bytes.substr(cut)}), expected)
+    EXPECT_EQ(DecodePieces(make, {bytes.substr(0, cut), bytes.substr(cut)}, nullptr, replies),
+              expected)
         << "split after byte " << cut;
   }
 }

@@ -1,5 +1,5 @@
-// Terminal bytes made readable in failure messages: ESC as \e, other
-// controls as ^X.
+// Terminal bytes made readable in failure messages and reports: ESC as \e,
+// other controls (DEL among them) as ^X.
 #pragma once
 
 #include <string>
@@ -12,8 +12,9 @@ inline std::string Visible(std::string_view bytes) {
   for (unsigned char c : bytes) {
     if (c == 0x1b) {
       out += "\\e";
-    } else if (c < 32) {
-      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else if (c < 32 || c == 0x7f) {
+      out += '^';
+      out += static_cast<char>(c ^ 0x40);
     } else {
       out += static_cast<char>(c);
     }
