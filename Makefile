@@ -62,16 +62,16 @@ test: packages
 	@$(MAKE) --no-print-directory build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error --parallel $(JOBS)
 
-# A Debian package: usr/bin/kesmir and its manual page.
+# A Debian package: usr/bin/kesmir, its manual page, copyright file and changelog.
 package: $(STAMP)
 	@command -v dpkg-shlibdeps >/dev/null || { \
 	  echo "make package: dpkg-shlibdeps not found; install dpkg-dev (bash tools/setup-packages.sh)" >&2; \
 	  exit 1; }
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
 install: $(STAMP)
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The house style: clang-tidy over src/ and the formatter's dry run.
