@@ -20,7 +20,7 @@ CMAKE_FLAGS := $(if $(KESMIR_WERROR),-DKESMIR_WERROR=$(KESMIR_WERROR))
 STAMP := $(BUILD_DIR)/.kesmir-configured
 CONFIG := $(strip $(PRESET) $(GENERATOR) $(CMAKE_FLAGS))
 
-.PHONY: all build run test packages package install lint format format-check bench docs clean
+.PHONY: all build run test packages package static install lint format format-check bench docs clean
 
 all: build
 
@@ -70,6 +70,13 @@ package: $(STAMP)
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
+# One portable program, build-static/kesmir, to copy to another machine:
+# libstdc++, libgcc and terminfo linked in, only the C library shared. The
+# package stays dynamic, as Debian wants.
+static:
+	$(CMAKE) --preset static -G "$(GENERATOR)"
+	$(CMAKE) --build --preset static --parallel $(JOBS) --target kesmir
+
 install: $(STAMP)
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -95,4 +102,4 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-static
