@@ -29,6 +29,10 @@ echo "ldd $program:"
 echo "$libraries"
 others=$(grep -vE '^[[:space:]]*(linux-vdso\.so|libc\.so\.|/lib[0-9]*/ld-linux)' <<<"$libraries" || true)
 [ -z "$others" ] || fail "shared libraries besides the C library's: $others"
+if command -v objdump >/dev/null; then
+  echo "needs glibc $(objdump -T "$program" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1 |
+    sed 's/GLIBC_//') or later"
+fi
 
 command -v script >/dev/null || fail "script not found; install bsdutils (util-linux)"
 smkx=$(tput -T xterm-256color smkx) || fail "no terminfo entry for xterm-256color"
