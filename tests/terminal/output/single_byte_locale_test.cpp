@@ -47,15 +47,14 @@ const Locale kLocales[] = {
 // screen's big marks and of the about screen's fills, is on rows 1 and 2.
 Screen EveryCode(int shift) {
   static constexpr std::uint8_t kAttrs[] = {
-      Attr(1, 7), Attr(1, 7), Attr(0, 1), Attr(4, 15), Attr(7, 1),  Attr(0, 14), Attr(1, 12),
-      Attr(2, 5), Attr(5, 10) | 0x80,   Attr(7, 4), Attr(0, 7),   Attr(3, 8),  Attr(6, 9) | 0x80,
-      Attr(1, 15)};
+      Attr(1, 7),  Attr(1, 7),  Attr(0, 1),        Attr(4, 15),        Attr(7, 1),
+      Attr(0, 14), Attr(1, 12), Attr(2, 5),        Attr(5, 10) | 0x80, Attr(7, 4),
+      Attr(0, 7),  Attr(3, 8),  Attr(6, 9) | 0x80, Attr(1, 15)};
   Screen screen;
   for (int row = 1; row <= kRows; ++row)
     for (int column = 1; column <= kColumns; ++column)
-      screen.at(column, row) =
-          Cell{static_cast<std::uint8_t>((80 * row + column + shift) % 256),
-               kAttrs[(row + shift) % std::size(kAttrs)]};
+      screen.at(column, row) = Cell{static_cast<std::uint8_t>((80 * row + column + shift) % 256),
+                                    kAttrs[(row + shift) % std::size(kAttrs)]};
   return screen;
 }
 
