@@ -21,31 +21,24 @@ constexpr const char* kLocale = "en_US.ISO-8859-1";
 // xterm in ISO-8859-1 as TERM=xterm-color, whose terminfo has no bce: the program then writes
 // every cell, which xterm's print gives back (it leaves out the erased cells at a row's end).
 // The Print key prints the screen into the scratch directory, beside the script.
-const Emulator kLatin1Xterm = {"xterm in ISO-8859-1", "xterm",
-                               [](const std::string& title, const std::string& command) {
-                                 const std::string dir = fs::path(command).parent_path().string();
-                                 return std::vector<std::string>{
-                                     "-T",
-                                     title,
-                                     "-tn",
-                                     "xterm-color",
-                                     "-geometry",
-                                     "80x25",
-                                     "-fa",
-                                     "DejaVu Sans Mono",
-                                     "-fs",
-                                     "12",
-                                     "-xrm",
-                                     "XTerm*printerCommand: cat > " + dir + "/printed.new && mv " +
-                                         dir + "/printed.new " + dir + "/printed",
-                                     "-xrm",
-                                     "XTerm*printAttributes: 2",
-                                     "-xrm",
-                                     "XTerm*VT100.translations: #override <Key>Print: print()",
-                                     "-e",
-                                     "sh",
-                                     command};
-                               },
+std::vector<std::string> Latin1XtermArguments(const std::string& title,
+                                              const std::string& command) {
+  const std::string dir = fs::path(command).parent_path().string();
+  const std::string print_to =
+      "cat > " + dir + "/printed.new && mv " + dir + "/printed.new " + dir + "/printed";
+  return {"-T",        title,
+          "-tn",       "xterm-color",
+          "-geometry", "80x25",
+          "-fa",       "DejaVu Sans Mono",
+          "-fs",       "12",
+          "-xrm",      "XTerm*printerCommand: " + print_to,
+          "-xrm",      "XTerm*printAttributes: 2",
+          "-xrm",      "XTerm*VT100.translations: #override <Key>Print: print()",
+          "-e",        "sh",
+          command};
+}
+
+const Emulator kLatin1Xterm = {"xterm in ISO-8859-1", "xterm", Latin1XtermArguments,
                                "LANG=en_US.ISO-8859-1 LC_ALL=en_US.ISO-8859-1"};
 
 // What the program must have chosen there: 16 colours (xterm's family), the line-drawing set,
