@@ -226,9 +226,9 @@ OutputProfile::OutputProfile(const TerminalProfile& profile) : profile_(profile)
   switches_sets_ = profile.glyphs == GlyphMode::kDecGraphics || (unicode && profile.dec_in_utf8);
   const OwnBytes own = unicode ? OwnBytes{} : OwnBytesOf(profile.charset);
   for (int code = 0; code < 256; ++code) {
-    glyphs_[code] = unicode ? UnicodeGlyph(code, profile.dec_in_utf8)
-                            : NarrowGlyph(code, profile.glyphs == GlyphMode::kDecGraphics,
-                                          own[code]);
+    glyphs_[code] = unicode
+                        ? UnicodeGlyph(code, profile.dec_in_utf8)
+                        : NarrowGlyph(code, profile.glyphs == GlyphMode::kDecGraphics, own[code]);
   }
   for (int pc = 0; pc < 16; ++pc) {
     ColourParams params = ParamsOf(pc, profile.colors);
