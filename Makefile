@@ -20,7 +20,7 @@ CMAKE_FLAGS := $(if $(KESMIR_WERROR),-DKESMIR_WERROR=$(KESMIR_WERROR))
 STAMP := $(BUILD_DIR)/.kesmir-configured
 CONFIG := $(strip $(PRESET) $(GENERATOR) $(CMAKE_FLAGS))
 
-.PHONY: all build run test packages package install lint format format-check bench docs clean
+.PHONY: all build run test packages package static install lint format format-check bench docs clean
 
 all: build
 
@@ -62,16 +62,23 @@ test: packages
 	@$(MAKE) --no-print-directory build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error --parallel $(JOBS)
 
-# A Debian package: usr/bin/kesmir and its manual page.
+# A Debian package: usr/bin/kesmir, its manual page, copyright file and changelog.
 package: $(STAMP)
 	@command -v dpkg-shlibdeps >/dev/null || { \
 	  echo "make package: dpkg-shlibdeps not found; install dpkg-dev (bash tools/setup-packages.sh)" >&2; \
 	  exit 1; }
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
+# One portable program, build-static/kesmir, to copy to another machine:
+# libstdc++, libgcc and terminfo linked in, only the C library shared. The
+# package stays dynamic, as Debian wants.
+static:
+	$(CMAKE) --preset static -G "$(GENERATOR)"
+	$(CMAKE) --build --preset static --parallel $(JOBS) --target kesmir
+
 install: $(STAMP)
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_manual_page
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The house style: clang-tidy over the whole tree and the formatter's dry run.
@@ -95,4 +102,4 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm build-static

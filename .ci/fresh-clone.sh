@@ -5,7 +5,8 @@
 #     it (standard input not a terminal, so it says so and ends at once);
 #  3. make then builds everything;
 #  4. --help, --version and --bogus answer without a terminal;
-#  5. make package gives a .deb holding the program and its manual page;
+#  5. make package gives a .deb holding the program, its manual page, its
+#     copyright file and changelog, and lintian finds no error or warning;
 #  6. the formatter's dry run over the tree passes.
 # JOBS sets the build's parallelism (default: nproc).
 set -euo pipefail
@@ -94,7 +95,8 @@ no_ninja make package >"$work/package.log" 2>&1 || { tail -40 "$work/package.log
 deb=$(ls build/package/kesmir_*.deb)
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
-for path in ./usr/bin/kesmir ./usr/share/man/man1/kesmir.1.gz; do
+for path in ./usr/bin/kesmir ./usr/share/man/man1/kesmir.1.gz ./usr/share/doc/kesmir/copyright \
+  ./usr/share/doc/kesmir/changelog.gz; do
   grep -qE " $path\$" <<<"$contents" || fail "$deb lacks $path"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -102,6 +104,17 @@ grep -q 'libc6' <<<"$depends" || fail "Depends without libc6: '$depends'"
 echo "Depends: $depends"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/kesmir.1.gz | gzip -t ||
   fail "the manual page in the package is not gzip"
+
+step "lintian: no error or warning tag"
+command -v lintian >/dev/null || fail "lintian not found; install lintian (bash tools/setup-packages.sh)"
+# Root is told that lintian would rather not run as root; that note is not a tag.
+status=0
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || status=$?
+cat "$work/lintian.log"
+tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
+[ -z "$tags" ] || fail "lintian tags the package: $tags"
+[ $status -eq 0 ] || fail "lintian ended with status $status"
+echo "lintian: no error or warning tag"
 
 step "formatter dry run over the tree"
 bash tools/lint.sh --format-only

@@ -27,8 +27,8 @@ packages=(
   nodejs npm
   # house style: the linter and the formatter
   clang-tidy clang-format
-  # make package: dpkg-shlibdeps gives the package's Depends
-  dpkg-dev
+  # make package: dpkg-shlibdeps gives the package's Depends, lintian checks it
+  dpkg-dev lintian
   # the locale sources from which a single-byte (ISO-8859-1) locale is made
   locales
 )

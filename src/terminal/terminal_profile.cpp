@@ -101,6 +101,7 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
   } else {
     profile.glyphs = GlyphMode::kAscii;
   }
+  if (!facts.utf8) profile.charset = facts.codeset;
 
   profile.rep =
       !linux_console && (facts.terminfo_rep || IsTmux(facts) || OfAny(term, RepFamilies()));

@@ -20,10 +20,14 @@
 //   TERM=dumb                        refused: it cannot move the cursor
 //
 //   glyphs:  a UTF-8 locale          code page 437 as Unicode
-//            any other locale, with  frames, shades and a few symbols in
-//              terminfo acsc or a      the DEC line-drawing set, the rest
-//              known TERM family       as ASCII stand-ins
-//            otherwise               ASCII stand-ins only
+//            any other locale        what its character set holds (é, £,
+//                                      ° in ISO-8859-1) as its own bytes,
+//                                      and full blocks as blanks in their
+//                                      colour; of the rest:
+//              with terminfo acsc or   frames, shades and a few symbols in
+//              a known TERM family     the DEC line-drawing set, the rest
+//                                      as ASCII stand-ins
+//              otherwise               ASCII stand-ins only
 //   REP (*): terminfo `rep`, or tmux (TERM tmux*, or screen* inside tmux),
 //            foot, contour, wezterm; never on the Linux console; used for
 //            runs of one-byte glyphs (blanks, ASCII, line-drawing set), and
@@ -74,6 +78,11 @@ struct TerminalProfile {
   // switched in and out with SO and SI, so that runs of them are one byte a
   // glyph and can be repeated.
   bool dec_in_utf8 = false;
+  // Outside UTF-8: the locale's character set by name (ISO-8859-1, KOI8-R
+  // ...). The glyphs it holds go out as its own bytes, as the terminal reads
+  // them in that locale; only the others need the line-drawing set or a
+  // stand-in. Empty in UTF-8.
+  std::string charset{};
   friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
 };
 

@@ -104,16 +104,18 @@ inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode)
 }
 
 // A full block that does not blink looks like a blank in its colour; where
-// erased cells take the background (and that colour can be a background)
-// it may be drawn as one. Such a cell is taken as that blank.
+// erased cells take the background, or outside UTF-8 (and that colour can
+// be a background) it may be drawn as one. Such a cell is taken as that
+// blank.
 struct Seen {
   Cell cell;
   int background;  // 0-15
 };
 inline Seen SeenAs(Cell cell, const TerminalProfile& profile) {
   const int fg = Foreground(cell.attr);
-  if (cell.code == 219 && !Blinks(cell.attr) && profile.erase &&
-      profile.glyphs == GlyphMode::kUnicode && (fg < 8 || profile.colors != ColorMode::k8))
+  if (cell.code == 219 && !Blinks(cell.attr) &&
+      (profile.erase || profile.glyphs != GlyphMode::kUnicode) &&
+      (fg < 8 || profile.colors != ColorMode::k8))
     return Seen{Cell{32, 0}, fg};
   return Seen{cell, Background(cell.attr)};
 }

@@ -105,6 +105,25 @@ const ProfileCase kCases[] = {
     {"XtermWithoutUtf8DrawsLinesTheOldWay",
      With(Facts("xterm", 8, true, true), [](TerminalFacts& f) { f.utf8 = false; }),
      {CM::k16, GM::kDecGraphics, true, true, false, false}},
+    // The locale's character set, for the glyphs it holds.
+    {"Latin1LocaleKeepsItsCharacterSet",
+     With(Facts("xterm", 8, true, true),
+          [](TerminalFacts& f) {
+            f.utf8 = false;
+            f.codeset = "ISO-8859-1";
+          }),
+     {CM::k16, GM::kDecGraphics, true, true, false, false, "ISO-8859-1"}},
+    {"Koi8WithoutLineDrawingKeepsItsCharacterSet",
+     With(Facts("mystery", -2),
+          [](TerminalFacts& f) {
+            f.utf8 = false;
+            f.terminfo_acsc = false;
+            f.codeset = "KOI8-R";
+          }),
+     {CM::k8, GM::kAscii, false, false, false, false, "KOI8-R"}},
+    {"Utf8NeedsNoCharacterSet",
+     With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.codeset = "UTF-8"; }),
+     {CM::k256, GM::kUnicode, true, true, false, true}},
 };
 
 // Failure messages name the case, not its bytes.
@@ -121,6 +140,7 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
   EXPECT_EQ(got.erase, want.erase);
   EXPECT_EQ(got.sync, want.sync);
   EXPECT_EQ(got.dec_in_utf8, want.dec_in_utf8);
+  EXPECT_EQ(got.charset, want.charset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),

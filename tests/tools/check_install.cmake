@@ -1,5 +1,6 @@
 # Installs the build into a fresh folder and checks that the program and its
-# gzipped manual page land in the usual layout: bin/ and share/man/man1/.
+# gzipped manual page, copyright file and changelog land in the usual layout:
+# bin/, share/man/man1/ and share/doc/kesmir/.
 #   cmake -D BUILD_DIR=... -D PREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -8,7 +9,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
 endif()
 
-set(wanted bin/kesmir share/man/man1/kesmir.1.gz)
+set(wanted bin/kesmir share/man/man1/kesmir.1.gz share/doc/kesmir/copyright
+           share/doc/kesmir/changelog.gz)
 foreach(path ${wanted})
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}\n${out}")

@@ -42,14 +42,28 @@ want=$(echo $known_missing $extra)
 [ "$(echo $line)" = "$want" ] || fail "apt-get line '$line', wanted '$want'"
 
 # 3. The same for real as the user nobody: not root, and no sudo without a
-#    password, so it stops with the line instead of installing.
+#    password, so it stops with the line instead of installing. nobody runs
+#    a copy of the script, laid out as in the tree, from a folder that anyone
+#    may read: the clone's own folder may be one that only its owner can
+#    enter (a mktemp -d folder, root's home).
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
-  out=$(cd / && KESMIR_PACKAGES_EXTRA="$extra" setpriv --reuid=nobody --regid=nogroup \
-    --clear-groups bash "$script" 2>&1)
-  got=$?
-  [ $got -eq 1 ] || fail "as nobody: status $got: $out"
-  line=$(install_line "$out")
-  [ "$(echo $line)" = "$want" ] || fail "as nobody: apt-get line '$line', wanted '$want'"
+  copy=$(mktemp -d "${TMPDIR:-/tmp}/kesmir-setup-test.XXXXXX")
+  trap 'rm -rf "$copy"' EXIT
+  mkdir "$copy/tools"
+  cp "$script" "$copy/tools/setup-packages.sh"
+  chmod 755 "$copy" "$copy/tools"
+  chmod 644 "$copy/tools/setup-packages.sh"
+  if as_nobody test -r "$copy/tools/setup-packages.sh"; then
+    out=$(cd / && KESMIR_PACKAGES_EXTRA="$extra" as_nobody bash "$copy/tools/setup-packages.sh" 2>&1)
+    got=$?
+    [ $got -eq 1 ] || fail "as nobody: status $got: $out"
+    line=$(install_line "$out")
+    [ "$(echo $line)" = "$want" ] || fail "as nobody: apt-get line '$line', wanted '$want'"
+  else
+    echo "note: the user nobody cannot reach $copy (a folder above it is closed to others):" \
+      "the run as another user is left out"
+  fi
 else
   echo "note: not root or no setpriv: the run as another user is left out"
 fi

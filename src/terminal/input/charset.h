@@ -1,13 +1,14 @@
 // Typed characters as code page 437 codes: a Unicode character to its code,
-// and the bytes of a single-byte locale (ISO-8859-1, KOI8-R ...) to the
-// characters they stand for. Pure: the character set is named, never taken
-// from the process locale, so every set is testable in any locale.
+// and a byte typed in a single-byte locale (ISO-8859-1, KOI8-R ...) to the
+// code of the character it stands for. Pure: the character set is named,
+// never taken from the process locale, so every set is testable in any
+// locale.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "locale_charset.h"
 
 namespace kesmir {
 
@@ -16,13 +17,6 @@ namespace kesmir {
 // notes, smileys) typed or pasted must not act as Esc, Enter or other
 // control keys, and the blank codes 0 and 255 are never typed.
 std::uint8_t Cp437Of(char32_t cp);
-
-// Bytes 0x80-0xFF of a single-byte character set as Unicode, 0 where the
-// set has no character (or a C1 control). Nothing for UTF-8, for multi-byte
-// sets, for ASCII and for sets iconv does not know: their input is read as
-// UTF-8.
-using HighByteTable = std::array<char32_t, 128>;
-std::optional<HighByteTable> SingleByteCharset(std::string_view codeset);
 
 // The code a byte typed in that character set gives; 0 for none.
 std::uint8_t TypedCode(std::uint8_t byte, std::string_view codeset);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "locale_charset.h"
+
 namespace kesmir {
 
 struct Token {
@@ -65,8 +67,7 @@ class Tokenizer {
 
   // Bytes 0x80-0xFF as the locale's single-byte character set reads them
   // (0 for none); without one the input is UTF-8.
-  using ByteTable = std::array<char32_t, 128>;
-  void set_single_byte(const std::optional<ByteTable>& table) { single_byte_ = table; }
+  void set_single_byte(const std::optional<HighByteTable>& table) { single_byte_ = table; }
 
   // Bytes that end whatever is being read and stand on their own, as the
   // tty's signal characters did before raw mode (intr, susp, quit; -1 none).
@@ -126,7 +127,7 @@ class Tokenizer {
   void EnterSequence(State state, bool prefixed, bool eight_bit);
   void ToGround();
 
-  std::optional<ByteTable> single_byte_;
+  std::optional<HighByteTable> single_byte_;
   std::array<int, 3> urgent_{3, 26, 28};
   bool mouse_reports_ = true;
   bool reply_outstanding_ = false;

@@ -1,11 +1,14 @@
 // The glyph and colour tables of the output profile.
 #include "output_profile.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "cp437.h"
+#include "locale_charset.h"
 
 namespace kesmir {
 
@@ -113,8 +116,29 @@ Glyph UnicodeGlyph(int code, bool dec_in_utf8) {
   return line != 0 ? OneByte(line, true) : Utf8Glyph(u);
 }
 
-Glyph NarrowGlyph(int code, bool dec) {
+// The byte of a single-byte character set that shows each code's glyph as
+// itself, 0 where the set has none. Bytes 0x80-0x9F are never used: a
+// terminal that reads eight bits takes them as C1 controls (0x9B starts a
+// CSI), whatever the set puts there.
+using OwnBytes = std::array<std::uint8_t, 256>;
+constexpr std::size_t kFirstGraphic = 0xA0 - 0x80;
+
+OwnBytes OwnBytesOf(const std::string& charset) {
+  OwnBytes own{};
+  const std::optional<HighByteTable> table = SingleByteCharset(charset);
+  if (!table) return own;
+  for (int code = 0; code < 256; ++code) {
+    if (IsBlankCode(static_cast<std::uint8_t>(code))) continue;
+    const auto first = table->begin() + kFirstGraphic;
+    const auto at = std::find(first, table->end(), kCp437ToUnicode[code]);
+    if (at != table->end()) own[code] = static_cast<std::uint8_t>(0x80 + (at - table->begin()));
+  }
+  return own;
+}
+
+Glyph NarrowGlyph(int code, bool dec, std::uint8_t own) {
   const auto c = static_cast<std::uint8_t>(code);
+  if (own != 0) return OneByte(static_cast<char>(own), false);
   const char line = dec ? DecLineStandIn(c) : '\0';
   return line != 0 ? OneByte(line, true) : OneByte(AsciiStandIn(c), false);
 }
@@ -200,9 +224,11 @@ int Nearest256(int pc) {
 OutputProfile::OutputProfile(const TerminalProfile& profile) : profile_(profile) {
   const bool unicode = profile.glyphs == GlyphMode::kUnicode;
   switches_sets_ = profile.glyphs == GlyphMode::kDecGraphics || (unicode && profile.dec_in_utf8);
+  const OwnBytes own = unicode ? OwnBytes{} : OwnBytesOf(profile.charset);
   for (int code = 0; code < 256; ++code) {
-    glyphs_[code] = unicode ? UnicodeGlyph(code, profile.dec_in_utf8)
-                            : NarrowGlyph(code, profile.glyphs == GlyphMode::kDecGraphics);
+    glyphs_[code] = unicode
+                        ? UnicodeGlyph(code, profile.dec_in_utf8)
+                        : NarrowGlyph(code, profile.glyphs == GlyphMode::kDecGraphics, own[code]);
   }
   for (int pc = 0; pc < 16; ++pc) {
     ColourParams params = ParamsOf(pc, profile.colors);

@@ -1,7 +1,8 @@
 // How the terminal shows each PC glyph and colour, built once from its
-// profile: the glyph table (UTF-8, the DEC line-drawing set, ASCII
-// stand-ins) and the colour table (24-bit, 256, 16, 8 with bold brights as
-// the Linux console and plain VT100 kin have it). Pure.
+// profile: the glyph table (UTF-8; outside it the locale's own character
+// set, then the DEC line-drawing set, then ASCII stand-ins) and the colour
+// table (24-bit, 256, 16, 8 with bold brights as the Linux console and
+// plain VT100 kin have it). Pure: the character set is read by name.
 #pragma once
 
 #include <array>
@@ -37,9 +38,10 @@ class OutputProfile {
   std::string_view bg(int pc) const { return bg_[pc]; }
   bool eight_colours() const { return profile_.colors == ColorMode::k8; }
   bool bright_backgrounds() const { return !eight_colours(); }
-  // Full blocks kept as blanks in their colour: where erasing takes the
+  // Full blocks kept as blanks in their colour: outside UTF-8 that blank is
+  // the only exact form a full block has; in UTF-8, where erasing takes the
   // background, a run of them is an erase.
-  bool solid_blocks() const { return profile_.erase && profile_.glyphs == GlyphMode::kUnicode; }
+  bool solid_blocks() const { return profile_.erase || profile_.glyphs != GlyphMode::kUnicode; }
   // Whether glyphs come from two character sets that must be switched, and
   // how: G0 designated (ESC ( 0 / ESC ( B) or G1 shifted in (SO / SI).
   bool switches_sets() const { return switches_sets_; }

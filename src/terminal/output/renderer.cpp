@@ -4,7 +4,7 @@
 
 namespace kesmir {
 
-Renderer::Renderer(TerminalProfile profile, int columns, int rows) : output_(profile) {
+Renderer::Renderer(const TerminalProfile& profile, int columns, int rows) : output_(profile) {
   columns_ = 0;
   Resize(columns, rows);
 }

@@ -35,7 +35,7 @@ class Renderer {
   // Updates longer than this are wrapped in synchronized output.
   static constexpr std::size_t kSyncThreshold = 512;
 
-  explicit Renderer(TerminalProfile profile = {}, int columns = kColumns, int rows = kRows);
+  explicit Renderer(const TerminalProfile& profile = {}, int columns = kColumns, int rows = kRows);
 
   const TerminalProfile& profile() const { return output_.terminal(); }
   int columns() const { return columns_; }
