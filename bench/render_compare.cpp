@@ -43,6 +43,7 @@
 
 #include "cp437.h"
 #include "line_set_scanner.h"
+#include "record_for.h"
 #include "session.h"
 #include "terminal_model.h"
 
@@ -236,9 +237,7 @@ class CursesSide : public Side {
 class OurSide : public Side {
  public:
   explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
-      : renderer_(profile) {
-    renderer_.UseRepAfterUtf8(rep_after_utf8);
-  }
+      : record_(testing::RecordFor(profile, rep_after_utf8)), renderer_(record_) {}
   Clock::duration Update(const SessionUpdate& update) override {
     const Clock::time_point start = Clock::now();
     bytes_.clear();
@@ -250,6 +249,7 @@ class OurSide : public Side {
 
  private:
   Pipe pipe_;
+  TerminalRecord record_;
   Renderer renderer_;
   std::string bytes_;
 };

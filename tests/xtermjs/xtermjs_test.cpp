@@ -16,6 +16,7 @@
 #include "bench/session.h"
 #include "key_decoder.h"
 #include "output_profile.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "rep_probe.h"
 #include "terminal_profile.h"
@@ -404,8 +405,8 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
             std::tuple(terminal.colours, terminal.glyphs, terminal.sync))
       << "the program judged the terminal otherwise";
   const OutputProfile profile(chosen);
-  Renderer renderer(chosen, kColumns, size.rows);
-  renderer.UseRepAfterUtf8(rep.on);
+  const TerminalRecord record = testing::RecordFor(chosen, rep.on);
+  Renderer renderer(record, kColumns, size.rows);
   const int rows = renderer.visible_rows();
 
   const Session& session = ReferenceSession();
@@ -439,7 +440,7 @@ TEST_F(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversThePro
   record.rep_after_utf8 = Answer::kAwaited;
 
   const auto& first = ReferenceSession().updates.front();
-  Renderer renderer(record.profile);
+  Renderer renderer(record);
   std::string out = probe;
   renderer.Render(first.screen, first.cursor, out);
   std::string error;

@@ -13,18 +13,18 @@ namespace kesmir {
 namespace {
 
 // A group: the colours and blink of a glyph (the low bits of its look), or
-// for blanks that no group of glyphs takes, their background and blink.
-constexpr int kGlyphGroups = 0x200;
-constexpr int kGroups = kGlyphGroups + 0x20;
+// for blanks that no group of glyphs takes, their blank key (background and
+// blink).
+constexpr int kGlyphGroups = kColourBits + 1;
+constexpr int kGroups = kGlyphGroups + OutputProfile::kBlankKeys;
 constexpr std::int16_t kSame = -1;
 
-int GlyphGroup(Look look) { return static_cast<int>(look & 0x1FF); }
-int BlankKey(Look look) { return BgOf(look) | (BlinkOf(look) ? 0x10 : 0); }
+int GlyphGroup(Look look) { return static_cast<int>(ColoursOf(look)); }
 
 class ColourOrder {
  public:
-  ColourOrder(Canvas& canvas, const Surface& surface, Wanted want)
-      : canvas_(canvas), surface_(surface), want_(want), cells_(surface.picture_rows * kColumns) {}
+  ColourOrder(Canvas& canvas, const DrawTarget& target, std::span<const Look> want)
+      : canvas_(canvas), target_(target), want_(want), cells_(target.picture_rows * kColumns) {}
 
   void Draw(std::string& out) {
     if (!Group()) return;
@@ -47,11 +47,11 @@ class ColourOrder {
       if (!IsBlank(want_[i])) ++size_[group_[i] = static_cast<std::int16_t>(GlyphGroup(want_[i]))];
     }
     if (!any) return false;
-    std::array<int, 0x20> blank_group;
-    std::array<int, 0x20> most{};
-    for (int key = 0; key < 0x20; ++key) blank_group[key] = kGlyphGroups + key;
+    std::array<int, OutputProfile::kBlankKeys> blank_group;
+    std::array<int, OutputProfile::kBlankKeys> most{};
+    for (int key = 0; key < OutputProfile::kBlankKeys; ++key) blank_group[key] = kGlyphGroups + key;
     for (int g = 0; g < kGlyphGroups; ++g) {
-      const int key = BlankKey(static_cast<Look>(g));
+      const int key = OutputProfile::BlankKey(static_cast<Look>(g));
       if (size_[g] > most[key]) {
         most[key] = size_[g];
         blank_group[key] = g;
@@ -59,7 +59,8 @@ class ColourOrder {
     }
     for (int i = 0; i < cells_; ++i) {
       if (!Changed(i) || !IsBlank(want_[i])) continue;
-      ++size_[group_[i] = static_cast<std::int16_t>(blank_group[BlankKey(want_[i])])];
+      const int key = OutputProfile::BlankKey(want_[i]);
+      ++size_[group_[i] = static_cast<std::int16_t>(blank_group[key])];
     }
     return true;
   }
@@ -85,10 +86,7 @@ class ColourOrder {
   bool Free(int i, int k) const { return group_[i] != kSame && rank_[group_[i]] > k && Changed(i); }
 
   static Look PenOf(int g) {
-    if (g >= kGlyphGroups) {
-      const int key = g - kGlyphGroups;
-      return BlankLook(key & 15, (key & 0x10) != 0);
-    }
+    if (g >= kGlyphGroups) return OutputProfile::BlankOfKey(g - kGlyphGroups);
     return (Look{'#'} << 16) | static_cast<Look>(g);
   }
 
@@ -99,8 +97,8 @@ class ColourOrder {
       const int i = members_[m];
       if (!Mine(i, g)) continue;  // drawn already, in a segment before
       if (!pen_set) {
-        MoveCursor(canvas_, surface_, i % kColumns + 1, i / kColumns + 1, out);
-        SetSgr(canvas_.pen, PenOf(g), surface_.profile, out);
+        MoveCursor(canvas_, target_, i % kColumns + 1, i / kColumns + 1, out);
+        SetSgr(canvas_.pen, PenOf(g), target_.profile, out);
         pen_set = true;
       }
       DrawSegment(i, k, out);
@@ -113,9 +111,8 @@ class ColourOrder {
     int stretch = scan;
     while (stretch < kColumns && Free(base + stretch, k)) ++stretch;
     if (stretch == kColumns || !Mine(base + stretch, g)) return -1;
-    const Glyph& glyph = surface_.profile.glyph_of(fill);
-    const bool repeats = before == fill && surface_.profile.terminal().rep &&
-                         (glyph.size == 1 || surface_.rep_after_utf8);
+    const Glyph& glyph = target_.profile.glyph_of(fill);
+    const bool repeats = before == fill && target_.Repeats(glyph);
     if (!repeats && (stretch - scan) * glyph.size > 4) return -1;
     return stretch;
   }
@@ -136,7 +133,7 @@ class ColourOrder {
       }
       if (!Free(base + scan, k)) break;
       const Look before = looks[scan - 1];
-      const Look fill = IsBlank(before) ? before : (before & 0xFF0000) | (PenOf(g) & 0x1FF);
+      const Look fill = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
       const int stretch = FillableStretch(base, scan, k, g, before, fill);
       if (stretch < 0) break;
       std::fill(looks.begin() + scan, looks.begin() + stretch, fill);
@@ -152,14 +149,14 @@ class ColourOrder {
     while (run < end) {
       int next = run + 1;
       while (next < end && looks[next] == looks[run]) ++next;
-      WriteRun(canvas_, surface_, looks[run], run + 1, row, next - run, out);
+      WriteRun(canvas_, target_, looks[run], run + 1, row, next - run, out);
       run = next;
     }
   }
 
   Canvas& canvas_;
-  const Surface& surface_;
-  Wanted want_;
+  const DrawTarget& target_;
+  std::span<const Look> want_;
   int cells_;
   std::array<std::int16_t, kCellCount> group_;
   std::array<int, kGroups> size_{};
@@ -172,8 +169,9 @@ class ColourOrder {
 
 }  // namespace
 
-void DrawGrouped(Canvas& canvas, const Surface& surface, Wanted want, std::string& out) {
-  ColourOrder(canvas, surface, want).Draw(out);
+void DrawGrouped(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
+                 std::string& out) {
+  ColourOrder(canvas, target, want).Draw(out);
 }
 
 }  // namespace kesmir

@@ -25,11 +25,11 @@ struct Census {
   }
 };
 
-Census Count(const Canvas& canvas, const Surface& surface, Wanted want) {
+Census Count(const Canvas& canvas, const DrawTarget& target, std::span<const Look> want) {
   Census census;
-  for (int i = 0; i < surface.picture_rows * kColumns; ++i) {
+  for (int i = 0; i < target.picture_rows * kColumns; ++i) {
     if (want[i] != canvas.shown[i]) ++census.changed;
-    if (Erasable(surface, want[i])) ++census.blanks[BgOf(want[i])];
+    if (target.Erases(want[i])) ++census.blanks[BgOf(want[i])];
   }
   return census;
 }
@@ -41,33 +41,34 @@ struct Way {
   bool grouped;
 };
 
-void DrawOneWay(Canvas& canvas, const Surface& surface, Wanted want, Way way, int clear_bg,
-                std::string& out) {
-  if (way.clear) ClearIn(canvas, surface, BlankLook(clear_bg), out);
+void DrawOneWay(Canvas& canvas, const DrawTarget& target, std::span<const Look> want, Way way,
+                int clear_bg, std::string& out) {
+  if (way.clear) ClearIn(canvas, target, BlankLook(clear_bg), out);
   if (way.grouped) {
-    DrawGrouped(canvas, surface, want, out);
+    DrawGrouped(canvas, target, want, out);
   } else {
-    DrawRows(canvas, surface, want, out);
+    DrawRows(canvas, target, want, out);
   }
 }
 
 }  // namespace
 
-void ClearIn(Canvas& canvas, const Surface& surface, Look blank, std::string& out) {
-  SetSgr(canvas.pen, blank, surface.profile, out);
+void ClearIn(Canvas& canvas, const DrawTarget& target, Look blank, std::string& out) {
+  SetSgr(canvas.pen, blank, target.profile, out);
   AppendControl(canvas.pen, "\x1b[2J", out);
-  std::fill(canvas.shown.begin(), canvas.shown.begin() + RowStart(surface.picture_rows), blank);
+  std::fill(canvas.shown.begin(), canvas.shown.begin() + RowStart(target.picture_rows), blank);
 }
 
-bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string& out) {
-  const int rows = surface.picture_rows;
+bool TryScroll(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
+               std::string& out) {
+  const int rows = target.picture_rows;
   if (rows < 2) return false;
   int same = 0;
   int moved = 0;
   for (int r = 0; r < rows; ++r) {
-    if (std::memcmp(want + RowStart(r), &canvas.shown[RowStart(r)], kRowBytes) == 0) ++same;
+    if (std::memcmp(&want[RowStart(r)], &canvas.shown[RowStart(r)], kRowBytes) == 0) ++same;
     if (r + 1 < rows &&
-        std::memcmp(want + RowStart(r), &canvas.shown[RowStart(r + 1)], kRowBytes) == 0)
+        std::memcmp(&want[RowStart(r)], &canvas.shown[RowStart(r + 1)], kRowBytes) == 0)
       ++moved;
   }
   if (moved < same + 2) return false;
@@ -76,14 +77,13 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
   // background and nothing right of the picture, it can come in already in
   // the colour the new bottom row wants.
   Look incoming = kUnknownLook;
-  const Sgr plain{true, Sgr::kDefaultColour, Sgr::kDefaultColour, false, false};
-  if (surface.columns > kColumns) {
-    if (!(canvas.pen.sgr == plain)) ResetSgr(canvas.pen, out);
-  } else if (surface.profile.terminal().erase) {
+  if (target.columns > kColumns) {
+    if (canvas.pen.sgr != kPlainSgr) ResetSgr(canvas.pen, out);
+  } else if (target.profile.terminal().erase) {
     incoming = BlankLook(BgOf(want[RowStart(rows - 1)]));
-    SetSgr(canvas.pen, incoming, surface.profile, out);
+    SetSgr(canvas.pen, incoming, target.profile, out);
   }
-  const bool region = surface.rows > rows;
+  const bool region = target.rows > rows;
   if (region) {
     out += "\x1b[1;";
     AppendNumber(out, rows);
@@ -92,7 +92,7 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
   }
   // From column 1 a line feed leaves the cursor there, whether or not the
   // terminal takes it as a new line.
-  MoveCursor(canvas, surface, 1, rows, out);
+  MoveCursor(canvas, target, 1, rows, out);
   AppendControl(canvas.pen, "\n", out);
   if (region) {
     out += "\x1b[r";  // which homes the cursor
@@ -104,19 +104,21 @@ bool TryScroll(Canvas& canvas, const Surface& surface, Wanted want, std::string&
   return true;
 }
 
-void DrawChanges(Canvas& canvas, const Surface& surface, Wanted want, DrawOrder order,
-                 std::string& out) {
-  const Census census = Count(canvas, surface, want);
+void DrawChanges(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
+                 DrawOrder order, std::string& out) {
+  const Census census = Count(canvas, target, want);
   if (census.changed == 0) return;
-  const bool rows = order != DrawOrder::kGrouped;
+  const bool rows = order != DrawOrder::kByColour;
   const bool grouped =
-      order != DrawOrder::kRows && (census.changed > 1 || order == DrawOrder::kGrouped);
+      order != DrawOrder::kRowByRow && (census.changed > 1 || order == DrawOrder::kByColour);
   // Erasing the whole screen takes the current background only where the
   // terminal is the picture's size, so nothing right of or below it changes.
-  const bool can_clear = surface.profile.terminal().erase && surface.columns == kColumns &&
-                         surface.rows == surface.picture_rows && census.changed >= kColumns &&
+  const bool can_clear = target.ClearsPictureOnly() && census.changed >= kColumns &&
                          census.blanks[census.CommonestBlank()] >= kColumns;
-  const Way ways[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const Way ways[] = {{.clear = false, .grouped = false},
+                      {.clear = false, .grouped = true},
+                      {.clear = true, .grouped = false},
+                      {.clear = true, .grouped = true}};
   std::string best, attempt;
   Canvas best_canvas;
   bool have = false;
@@ -124,7 +126,7 @@ void DrawChanges(Canvas& canvas, const Surface& surface, Wanted want, DrawOrder 
     if ((way.clear && !can_clear) || (way.grouped ? !grouped : !rows)) continue;
     Canvas trial = canvas;
     attempt.clear();
-    DrawOneWay(trial, surface, want, way, census.CommonestBlank(), attempt);
+    DrawOneWay(trial, target, want, way, census.CommonestBlank(), attempt);
     if (!have || attempt.size() < best.size()) {
       best.swap(attempt);
       best_canvas = trial;

@@ -4,7 +4,8 @@
 
 namespace kesmir {
 
-Renderer::Renderer(TerminalProfile profile, int columns, int rows) : output_(profile) {
+Renderer::Renderer(const TerminalRecord& record, int columns, int rows)
+    : record_(&record), output_(record.profile) {
   columns_ = 0;
   Resize(columns, rows);
 }
@@ -34,9 +35,9 @@ void Renderer::ShowCursor(bool visible, std::string& out) {
   visibility_ = want;
 }
 
-void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
-  if (cursor.visible && cursor.row <= visible_rows()) {
-    MoveCursor(canvas_, surface(), cursor.column, cursor.row, out);
+void Renderer::PlaceCursor(const DrawTarget& on, const CursorState& cursor, std::string& out) {
+  if (cursor.visible && cursor.row <= on.picture_rows) {
+    MoveCursor(canvas_, on, cursor.column, cursor.row, out);
     ShowCursor(true, out);
   } else {
     ShowCursor(false, out);
@@ -45,24 +46,24 @@ void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
 
 void Renderer::Render(const Screen& screen, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
+  const DrawTarget on = target();
   if (layout_ == Layout::kNotice) {
     if (clear_needed_) {
-      DrawNotice(canvas_, output_, columns_, rows_, out);
+      DrawNotice(canvas_, on, out);
       ShowCursor(false, out);
       clear_needed_ = false;
     }
   } else {
-    if (clear_needed_) Repaint(canvas_, output_, out);
+    if (clear_needed_) Repaint(canvas_, on, out);
     clear_needed_ = false;
     const int rows = visible_rows();
     // Hide the cursor before drawing when it is to be hidden anyway.
     if (!(cursor.visible && cursor.row <= rows)) ShowCursor(false, out);
     std::array<Look, kCellCount> want{};
     for (int i = 0; i < rows * kColumns; ++i) want[i] = output_.LookOf(screen.cells[i]);
-    const Surface on = surface();
-    TryScroll(canvas_, on, want.data(), out);
-    DrawChanges(canvas_, on, want.data(), order_, out);
-    PlaceCursor(cursor, out);
+    TryScroll(canvas_, on, want, out);
+    DrawChanges(canvas_, on, want, order_, out);
+    PlaceCursor(on, cursor, out);
   }
   if (output_.terminal().sync && out.size() - start > kSyncThreshold) {
     out.insert(start, "\x1b[?2026h");

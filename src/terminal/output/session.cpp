@@ -63,15 +63,15 @@ int PictureRows(Layout layout) {
   return 0;
 }
 
-void Repaint(Canvas& canvas, const OutputProfile& profile, std::string& out) {
+void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  const OutputProfile& profile = target.profile;
   ResetSgr(canvas.pen, out);
   if (profile.sets_by_g0()) {
     out += "\x1b(B";
   } else if (profile.switches_sets()) {
     out += "\x1b(B\x1b)0\x0f";  // G0 ASCII, G1 the line-drawing set, G0 in use
   }
-  canvas.pen.set_known = true;
-  canvas.pen.lines = false;
+  canvas.pen.set = CharacterSet{.known = true, .lines = false};
   out += "\x1b[r\x1b[H\x1b[2J";
   canvas.pen.MoveTo(1, 1);
   canvas.shown.fill(kUnknownLook);
@@ -97,9 +97,9 @@ std::vector<std::string> NoticeLines(int columns, int rows) {
   return lines;  // the shortest form, as many whole words as fit
 }
 
-void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int rows,
-                std::string& out) {
-  Repaint(canvas, profile, out);
+void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  const int columns = target.columns, rows = target.rows;
+  Repaint(canvas, target, out);
   const std::vector<std::string> lines = NoticeLines(columns, rows);
   const int count = static_cast<int>(lines.size());
   const int top = NoticeTop(rows, count);
@@ -113,8 +113,8 @@ void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int r
     out += 'H';
     out += lines[i];
   }
-  canvas.pen.cursor_known = false;
-  canvas.pen.last = kUnknownLook;
+  canvas.pen.cursor.known = false;
+  canvas.pen.last_glyph = kUnknownLook;
 }
 
 std::string LeaveBytes(const OutputProfile& profile, Layout layout, int columns, int rows,

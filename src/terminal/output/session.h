@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "draw_target.h"
 #include "output_profile.h"
 
 namespace kesmir {
@@ -28,14 +29,13 @@ int PictureRows(Layout layout);
 // Takes the terminal over: SGR 0, the character sets the profile draws
 // from, no scroll region, everything erased, the cursor home. What the
 // canvas knew is forgotten.
-void Repaint(Canvas& canvas, const OutputProfile& profile, std::string& out);
+void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The notice for a terminal of this size, one string a line, top first:
 // whole words, each line at most `columns` wide, at most `rows` lines.
 std::vector<std::string> NoticeLines(int columns, int rows);
 // Clears the terminal and shows the notice centred on it.
-void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int rows,
-                std::string& out);
+void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The bytes that hand the terminal back: colours reset, the usual
 // character set, no scroll region, cursor visible, synchronized output

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "rep_probe.h"
 
@@ -63,13 +64,13 @@ std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options
   return terminal;
 }
 
-LinuxTerminal::LinuxTerminal(const Options& options, const TerminalRecord& record)
+LinuxTerminal::LinuxTerminal(const Options& options, TerminalRecord record)
     : in_fd_(options.input_fd),
       out_fd_(options.output_fd),
-      record_(record),
+      record_(std::move(record)),
       modes_(record_),
       writer_(options.output_fd),
-      renderer_(record.profile) {}
+      renderer_(record_) {}
 
 bool LinuxTerminal::Start(std::string& why_not) {
   TtyFailure failure;
@@ -276,7 +277,6 @@ void LinuxTerminal::Answer(const TerminalEvent& event) {
       if (record_.rep_after_utf8 == Answer::kAwaited) {
         const bool works = RepProbeWorked(event);
         record_.rep_after_utf8 = works ? Answer::kYes : Answer::kNo;
-        renderer_.UseRepAfterUtf8(works);
       }
       break;
     case TerminalEvent::Kind::kSuspend:

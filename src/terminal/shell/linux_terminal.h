@@ -82,7 +82,7 @@ class LinuxTerminal : public Backend {
   static constexpr std::chrono::milliseconds kLastPictureDeadline{250};
 
  private:
-  LinuxTerminal(const Options& options, const TerminalRecord& record);
+  LinuxTerminal(const Options& options, TerminalRecord record);
 
   bool Start(std::string& why_not);
   // How a stop comes: SIGTSTP sent to the program, or the tty's suspend

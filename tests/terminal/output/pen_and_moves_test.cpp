@@ -23,8 +23,8 @@ TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false) {
 
 Pen KnownPen(int fg, int bg, bool blink) {
   Pen pen;
-  pen.sgr = Sgr{true, fg, bg, blink, false};
-  pen.set_known = true;
+  pen.sgr = Sgr{.known = true, .fg = fg, .bg = bg, .blink = blink};
+  pen.set.known = true;
   pen.MoveTo(1, 1);
   return pen;
 }
@@ -54,16 +54,17 @@ TEST(PenTest, BlanksKeepTheirBlinkButNotTheirForeground) {
 
 TEST(PenTest, TheLineSetIsInForceForItsOwnGlyphsOnly) {
   const OutputProfile profile(Sixteen(false, true));
+  const DrawTarget target{.profile = profile};
   Pen pen = KnownPen(7, 0, false);
   std::string out;
-  PutGlyphs(pen, MakeLook(196, 7, 0, false), 2, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook('A', 7, 0, false), 1, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook(32, 7, 0, false), 1, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook(179, 7, 0, false), 1, false, profile, 80, out);
+  PutGlyphs(pen, MakeLook(196, 7, 0, false), 2, false, target, out);
+  PutGlyphs(pen, MakeLook('A', 7, 0, false), 1, false, target, out);
+  PutGlyphs(pen, MakeLook(32, 7, 0, false), 1, false, target, out);
+  PutGlyphs(pen, MakeLook(179, 7, 0, false), 1, false, target, out);
   EXPECT_EQ(out,
             "\x0eqq\x0f"
             "A \x0ex");
-  EXPECT_EQ(pen.column, 6);
+  EXPECT_EQ(pen.cursor.column, 6);
 }
 
 TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
@@ -71,10 +72,10 @@ TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
   Pen pen = KnownPen(7, 0, false);
   pen.MoveTo(79, 3);
   std::string out;
-  PutGlyphs(pen, MakeLook('x', 7, 0, false), 2, false, profile, 80, out);
-  EXPECT_FALSE(pen.cursor_known);
-  EXPECT_TRUE(pen.wrap_pending);
-  EXPECT_EQ(pen.row, 3);
+  PutGlyphs(pen, MakeLook('x', 7, 0, false), 2, false, DrawTarget{.profile = profile}, out);
+  EXPECT_FALSE(pen.cursor.known);
+  EXPECT_TRUE(pen.cursor.wrap_pending);
+  EXPECT_EQ(pen.cursor.row, 3);
 }
 
 // The cheapest candidate wins; each row is one situation of the cursor.
@@ -95,19 +96,20 @@ TEST_P(MovePlannerTest, TakesTheCheapestWay) {
   std::array<Look, kCellCount> shown;
   shown.fill(BlankLook(0));
   shown[Screen::Index(10, 5)] = shown[Screen::Index(11, 5)] = MakeLook('=', 7, 0, false);
-  const MoveContext context{profile, shown.data(), 80, 25};
+  const DrawTarget target{.profile = profile};
   Pen pen = KnownPen(7, 0, false);
   pen.MoveTo(c.from_column, c.from_row);
   if (c.wrap_pending) {
-    pen.cursor_known = false;
-    pen.wrap_pending = true;
+    pen.cursor.known = false;
+    pen.cursor.wrap_pending = true;
   }
   const Pen start = pen;
   std::string out;
-  MoveTo(pen, c.to_column, c.to_row, context, out);
+  MoveTo(pen, c.to_column, c.to_row, shown, target, out);
   EXPECT_EQ(out, c.bytes);
   EXPECT_TRUE(pen.At(c.to_column, c.to_row));
-  EXPECT_EQ(PlanMove(start, c.to_column, c.to_row, context).cost, static_cast<int>(out.size()));
+  EXPECT_EQ(PlanMove(start, c.to_column, c.to_row, shown, target).cost,
+            static_cast<int>(out.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
 
@@ -52,7 +53,7 @@ struct OrderName {
 };
 void PrintTo(const OrderName& c, std::ostream* out) { *out << c.name; }
 const OrderName kOrders[] = {{"Shortest", Renderer::Order::kShortest},
-                             {"Grouped", Renderer::Order::kGrouped}};
+                             {"Grouped", Renderer::Order::kByColour}};
 
 struct Size {
   int columns, rows;
@@ -126,9 +127,9 @@ class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Si
 
 TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   const auto& [mode, size, order] = GetParam();
-  Renderer renderer(mode.profile, size.columns, size.rows);
+  const TerminalRecord record = testing::RecordFor(mode.profile, mode.rep_after_utf8);
+  Renderer renderer(record, size.columns, size.rows);
   renderer.set_order(order.order);
-  renderer.UseRepAfterUtf8(mode.rep_after_utf8);
   Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
   testing::LineSetScanner scanner;
   const int rows = renderer.visible_rows();
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererEmulatorTest,
 TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
   const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
   for (const OrderName& order : kOrders) {
-    Renderer renderer(profile);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
     renderer.set_order(order.order);
     Emulator emulator(80, 25);
     Screen screen;
@@ -211,7 +213,8 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
 
 TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
   for (const Mode& mode : kModes) {
-    Renderer renderer(mode.profile, 90, 30);
+    const TerminalRecord record = testing::RecordFor(mode.profile);
+    Renderer renderer(record, 90, 30);
     Emulator emulator(90, 30, mode.profile.glyphs == GlyphMode::kUnicode);
     Screen screen;
     screen.Fill(Cell{32, testing::Attr(1, 15)});
@@ -233,7 +236,8 @@ TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
 
 TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
   const TerminalProfile profile{ColorMode::k16, GlyphMode::kUnicode, true, true, false};
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Emulator emulator(80, 25);
   Screen screen;
   screen.Fill(Cell{177, testing::Attr(1, 15)});
@@ -266,7 +270,8 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
   };
   for (const TerminalProfile& profile : profiles)
     for (const Size size : {Size{80, 25}, Size{100, 30}}) {
-      Renderer renderer(profile, size.columns, size.rows);
+      const TerminalRecord record = testing::RecordFor(profile);
+      Renderer renderer(record, size.columns, size.rows);
       Emulator emulator(size.columns, size.rows, profile.glyphs == GlyphMode::kUnicode);
       Screen screen;
       screen.Fill(Cell{205, testing::Attr(4, 30)});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "record_for.h"
 #include "screen_test.h"
 #include "visible.h"
 
@@ -46,7 +47,8 @@ Screen GreyScreen() {
 using testing::Visible;
 
 TEST(RendererTest, FirstUpdateClearsTheTerminalAndAnUnchangedScreenSendsNothing) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   const Screen screen = GreyScreen();
   const std::string first = Render(renderer, screen);
   EXPECT_EQ(first.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(first);
@@ -65,7 +67,8 @@ void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 class RendererChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(RendererChangeTest, SendsOnlyTheChangedCellsWithTheCheapestMotion) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   for (const auto& [position, code] : GetParam().cells)
@@ -110,7 +113,8 @@ class RendererColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(RendererColourTest, SendsTheSmallestColourChange) {
   const ColourCase& c = GetParam();
-  Renderer renderer(WithColors(c.mode));
+  const TerminalRecord record = testing::RecordFor(WithColors(c.mode));
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', c.from});
   Render(renderer, screen);
@@ -142,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{32, 7});
   for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "line " + std::to_string(row), 7);
@@ -161,7 +166,8 @@ TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
 }
 
 TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{32, 7});
   for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "same", 7);
@@ -174,7 +180,8 @@ TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
 TEST(RendererTest, RepeatsRunsOfOneByteGlyphsWhereTheTerminalCan) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 3, std::string(40, '-'), 7);
@@ -188,7 +195,8 @@ TEST(RendererTest, RepeatsRunsOfOneByteGlyphsWhereTheTerminalCan) {
 TEST(RendererTest, ErasesBlankRunsWhereErasedCellsTakeTheBackground) {
   TerminalProfile profile = Plain16();
   profile.erase = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', 7});
   Render(renderer, screen);
@@ -201,7 +209,8 @@ TEST(RendererTest, ErasesBlankRunsWhereErasedCellsTakeTheBackground) {
 }
 
 TEST(RendererTest, WithoutBackgroundEraseBlanksAreWritten) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', 7});
   Render(renderer, screen);
@@ -216,7 +225,8 @@ TEST(RendererTest, AsciiModeSendsOnlyPrintableBytesForEveryCode) {
   for (GlyphMode mode : {GlyphMode::kAscii, GlyphMode::kDecGraphics}) {
     TerminalProfile profile = Plain16();
     profile.glyphs = mode;
-    Renderer renderer(profile);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
     Screen screen;
     for (int code = 0; code < 256; ++code)
       screen.cells[static_cast<std::size_t>(code) * 3] = Cell{static_cast<std::uint8_t>(code), 7};
@@ -232,7 +242,8 @@ TEST(RendererTest, AsciiModeSendsOnlyPrintableBytesForEveryCode) {
 TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
   TerminalProfile profile = Plain16();
   profile.glyphs = GlyphMode::kDecGraphics;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 2,
@@ -258,8 +269,9 @@ TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
   profile.dec_in_utf8 = true;
-  Renderer renderer(profile);
-  renderer.set_order(Renderer::Order::kRows);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
+  renderer.set_order(Renderer::Order::kRowByRow);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 2, GetParam().codes, 7);
@@ -302,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
   TerminalProfile profile = Plain16();
   profile.dec_in_utf8 = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   const std::string out = Render(renderer, GreyScreen());
   EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(out);
 }
@@ -322,7 +335,8 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     TerminalProfile profile = Plain16();
     profile.erase = c.erase;
     profile.rep = true;
-    Renderer renderer(profile, c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record, c.columns, c.rows);
     Screen screen;
     screen.Fill(Cell{177, Attr(1, 15)});
     Paint(screen, 10, 10, "some text", Attr(7, 0));
@@ -344,7 +358,8 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
   for (ColorMode mode : {ColorMode::k256, ColorMode::k16}) {
     TerminalProfile profile = WithColors(mode);
     profile.rep = profile.erase = profile.dec_in_utf8 = true;
-    Renderer shortest(profile);
+    const TerminalRecord shortest_record = testing::RecordFor(profile);
+    Renderer shortest(shortest_record);
     Screen screen;
     std::uint32_t seed = 12345;
     const auto next = [&](int n) {
@@ -361,7 +376,7 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
                    static_cast<std::uint8_t>(next(2) ? 177 : 'a' + next(26)), attr);
       }
       Renderer rows = shortest;
-      rows.set_order(Renderer::Order::kRows);
+      rows.set_order(Renderer::Order::kRowByRow);
       const std::string a = Render(shortest, screen), b = Render(rows, screen);
       EXPECT_LE(a.size(), b.size()) << "step " << step;
       total_shortest += a.size();
@@ -436,13 +451,15 @@ TEST(RendererTest, SizeDecidesTheLayout) {
       {0, 0, Renderer::Layout::kWhole},  // a terminal that does not say its size
   };
   for (const Case& c : cases) {
-    Renderer renderer(Plain16(), c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(Plain16());
+    Renderer renderer(record, c.columns, c.rows);
     EXPECT_EQ(renderer.layout(), c.layout) << c.columns << "x" << c.rows;
   }
 }
 
 TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
-  Renderer renderer(Plain16(), 60, 20);
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record, 60, 20);
   Screen screen = GreyScreen();
   const std::string notice = Render(renderer, screen, CursorState{5, 5, true});
   EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x24"),
@@ -461,7 +478,8 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
 }
 
 TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
-  Renderer renderer(Plain16(), 80, 24);
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record, 80, 24);
   Screen screen = GreyScreen();
   Paint(screen, 1, 24, "row24", 7);
   Paint(screen, 1, 25, "ZZZZ", 7);
@@ -473,7 +491,8 @@ TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
 }
 
 TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   const std::string shown = Render(renderer, screen, CursorState{7, 3, true});
   EXPECT_TRUE(shown.ends_with("\x1b[3;7H\x1b[?25h")) << Visible(shown);
@@ -489,7 +508,8 @@ TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
 TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
   TerminalProfile profile = Plain16();
   profile.sync = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   const std::string whole = Render(renderer, screen);
   EXPECT_EQ(whole.rfind("\x1b[?2026h", 0), 0u);
@@ -499,7 +519,8 @@ TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
 }
 
 TEST(RendererTest, InvalidateRepaintsEverything) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   const Screen screen = GreyScreen();
   Render(renderer, screen);
   renderer.Invalidate();
@@ -529,7 +550,8 @@ TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
       {80, 25, dec_in_utf8, true, "\x18\x1b[0m\x0f\x1b(B\x1b)B\x1b[r\x1b[?25h\x1b[25H\x1b[2K"},
   };
   for (const Case& c : cases) {
-    Renderer renderer(c.profile, c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(c.profile);
+    Renderer renderer(record, c.columns, c.rows);
     EXPECT_EQ(Visible(renderer.LeaveSequence(c.interrupted)), Visible(c.bytes))
         << c.columns << "x" << c.rows;
   }
@@ -539,7 +561,8 @@ TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
 // colour and one initial shows while another is covered.
 TEST(RendererTest, HighlightMoveStaysSmallInEveryColourMode) {
   for (ColorMode mode : {ColorMode::k8, ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
-    Renderer renderer(WithColors(mode));
+    const TerminalRecord record = testing::RecordFor(WithColors(mode));
+    Renderer renderer(record);
     Screen screen;
     screen.Fill(Cell{177, Attr(1, 15)});
     Paint(screen, 6, 8, "  Aaaaaaa     ", Attr(0, 1));

@@ -21,6 +21,7 @@
 
 #include "cp437.h"
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
 
@@ -79,7 +80,8 @@ TEST(RepProbeTest, FirstPictureOverwritesTheProbe) {
   emulator.Feed(RepProbe());
   EXPECT_EQ(emulator.CursorColumn(), 3);
   EXPECT_EQ(emulator.RowText(1).substr(0, 6), "══");
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = testing::BlankScreen(testing::Attr(1, 7));
   testing::Paint(screen, 1, 1, "\xCD\xCD menu", testing::Attr(7, 0));
   std::string out;
@@ -259,8 +261,8 @@ TEST(RealTerminalPictureTest, XtermShowsPicturesDrawnWithRepAfterUtf8) {
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::filesystem::path dir = name;
   const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
-  Renderer renderer(profile);
-  renderer.UseRepAfterUtf8(true);
+  const TerminalRecord record = testing::RecordFor(profile, true);
+  Renderer renderer(record);
   std::mt19937 random(1405u);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
