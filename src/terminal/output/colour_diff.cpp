@@ -23,8 +23,8 @@ int GlyphGroup(Look look) { return static_cast<int>(ColoursOf(look)); }
 
 class ColourOrder {
  public:
-  ColourOrder(Canvas& canvas, const DrawTarget& target, std::span<const Look> want)
-      : canvas_(canvas), target_(target), want_(want), cells_(target.picture_rows * kColumns) {}
+  ColourOrder(Canvas& canvas, const DrawTarget& target, const Update& update)
+      : canvas_(canvas), target_(target), want_(update.want), rows_(update.changed) {}
 
   void Draw(std::string& out) {
     if (!Group()) return;
@@ -35,32 +35,40 @@ class ColourOrder {
  private:
   bool Changed(int i) const { return want_[i] != canvas_.shown[i]; }
 
+  void Join(int i, int g) {
+    group_[i] = static_cast<std::int16_t>(g);
+    if (size_[g]++ == 0) order_[groups_++] = g;
+  }
+
   // Each changed cell's group: its look's colours, or for a blank the
   // largest group with its background and blink (any pen of those draws
   // it), or a group of blanks alone.
   bool Group() {
-    bool any = false;
-    for (int i = 0; i < cells_; ++i) {
-      group_[i] = kSame;
-      if (!Changed(i)) continue;
-      any = true;
-      if (!IsBlank(want_[i])) ++size_[group_[i] = static_cast<std::int16_t>(GlyphGroup(want_[i]))];
-    }
-    if (!any) return false;
+    rows_.ForEach([&](int r) {
+      for (int i = r * kColumns; i < (r + 1) * kColumns; ++i) {
+        group_[i] = kSame;
+        if (!Changed(i)) continue;
+        changed_[changed_count_++] = static_cast<std::int16_t>(i);
+        if (!IsBlank(want_[i])) Join(i, GlyphGroup(want_[i]));
+      }
+    });
+    if (changed_count_ == 0) return false;
     std::array<int, OutputProfile::kBlankKeys> blank_group;
     std::array<int, OutputProfile::kBlankKeys> most{};
     for (int key = 0; key < OutputProfile::kBlankKeys; ++key) blank_group[key] = kGlyphGroups + key;
-    for (int g = 0; g < kGlyphGroups; ++g) {
+    // The glyph groups so far, lowest first: of two as large, the lower.
+    std::sort(order_.begin(), order_.begin() + groups_);
+    for (int k = 0; k < groups_; ++k) {
+      const int g = order_[k];
       const int key = OutputProfile::BlankKey(static_cast<Look>(g));
       if (size_[g] > most[key]) {
         most[key] = size_[g];
         blank_group[key] = g;
       }
     }
-    for (int i = 0; i < cells_; ++i) {
-      if (!Changed(i) || !IsBlank(want_[i])) continue;
-      const int key = OutputProfile::BlankKey(want_[i]);
-      ++size_[group_[i] = static_cast<std::int16_t>(blank_group[key])];
+    for (int m = 0; m < changed_count_; ++m) {
+      const int i = changed_[m];
+      if (IsBlank(want_[i])) Join(i, blank_group[OutputProfile::BlankKey(want_[i])]);
     }
     return true;
   }
@@ -68,17 +76,21 @@ class ColourOrder {
   // The largest groups first: the cells of later ones may be painted over
   // on the way, which lets a run go on through them.
   void Order() {
-    for (int g = 0; g < kGroups; ++g)
-      if (size_[g] > 0) order_[groups_++] = g;
     std::sort(order_.begin(), order_.begin() + groups_,
               [&](int a, int b) { return size_[a] != size_[b] ? size_[a] > size_[b] : a < b; });
-    for (int k = 0; k < groups_; ++k) rank_[order_[k]] = k;
     // The cells of each group, top-left first.
-    for (int g = 0; g < kGroups; ++g) first_[g + 1] = first_[g] + size_[g];
     std::array<int, kGroups> fill_at;
-    std::copy(first_.begin(), first_.end() - 1, fill_at.begin());
-    for (int i = 0; i < cells_; ++i)
-      if (group_[i] != kSame) members_[fill_at[group_[i]]++] = static_cast<std::int16_t>(i);
+    int at = 0;
+    for (int k = 0; k < groups_; ++k) {
+      const int g = order_[k];
+      rank_[g] = k;
+      first_[g] = fill_at[g] = at;
+      at += size_[g];
+    }
+    for (int m = 0; m < changed_count_; ++m) {
+      const int i = changed_[m];
+      members_[fill_at[group_[i]]++] = static_cast<std::int16_t>(i);
+    }
   }
 
   bool Mine(int i, int g) const { return group_[i] == g && Changed(i); }
@@ -93,7 +105,7 @@ class ColourOrder {
   void DrawGroup(int k, std::string& out) {
     const int g = order_[k];
     bool pen_set = false;
-    for (int m = first_[g]; m < first_[g + 1]; ++m) {
+    for (int m = first_[g]; m < first_[g] + size_[g]; ++m) {
       const int i = members_[m];
       if (!Mine(i, g)) continue;  // drawn already, in a segment before
       if (!pen_set) {
@@ -157,21 +169,26 @@ class ColourOrder {
   Canvas& canvas_;
   const DrawTarget& target_;
   std::span<const Look> want_;
-  int cells_;
+  RowSet rows_;
+  // Each cell's group, on the changed rows only.
   std::array<std::int16_t, kCellCount> group_;
-  std::array<int, kGroups> size_{};
+  // The changed cells, top-left first.
+  std::array<std::int16_t, kCellCount> changed_;
+  int changed_count_ = 0;
+  // The groups that have cells, in the order they are drawn; their sizes,
+  // ranks in that order, and first members.
   std::array<int, kGroups> order_;
-  std::array<int, kGroups> rank_{};
-  std::array<int, kGroups + 1> first_{};
-  std::array<std::int16_t, kCellCount> members_;
   int groups_ = 0;
+  std::array<int, kGroups> size_{};
+  std::array<int, kGroups> rank_;
+  std::array<int, kGroups> first_;
+  std::array<std::int16_t, kCellCount> members_;
 };
 
 }  // namespace
 
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
-                 std::string& out) {
-  ColourOrder(canvas, target, want).Draw(out);
+void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out) {
+  ColourOrder(canvas, target, update).Draw(out);
 }
 
 }  // namespace kesmir

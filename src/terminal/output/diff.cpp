@@ -15,23 +15,30 @@ constexpr std::size_t kRowBytes = kColumns * sizeof(Look);
 // Where row r, counted from 0, starts among the cells.
 constexpr std::size_t RowStart(int r) { return Screen::Index(1, r + 1); }
 
-// The changed cells, and how many cells want each blank that erasing can
-// draw (by background).
-struct Census {
+bool SameRow(const Look* a, const Look* b) { return std::memcmp(a, b, kRowBytes) == 0; }
+
+int CountChanged(const Canvas& canvas, const Update& update) {
   int changed = 0;
-  std::array<int, 16> blanks{};
-  int CommonestBlank() const {
-    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-  }
+  update.changed.ForEach([&](int r) {
+    for (std::size_t i = RowStart(r); i < RowStart(r + 1); ++i)
+      changed += update.want[i] != canvas.shown[i] ? 1 : 0;
+  });
+  return changed;
+}
+
+// The background of the blank that erasing draws which most cells of the
+// picture want, and how many want it.
+struct CommonBlank {
+  int bg = 0;
+  int cells = 0;
 };
 
-Census Count(const Canvas& canvas, const DrawTarget& target, std::span<const Look> want) {
-  Census census;
-  for (int i = 0; i < target.picture_rows * kColumns; ++i) {
-    if (want[i] != canvas.shown[i]) ++census.changed;
-    if (target.Erases(want[i])) ++census.blanks[BgOf(want[i])];
-  }
-  return census;
+CommonBlank CommonestBlank(const DrawTarget& target, std::span<const Look> want) {
+  std::array<int, 16> blanks{};
+  for (std::size_t i = 0; i < RowStart(target.picture_rows); ++i)
+    if (target.Erases(want[i])) ++blanks[BgOf(want[i])];
+  const auto most = std::max_element(blanks.begin(), blanks.end());
+  return CommonBlank{.bg = static_cast<int>(most - blanks.begin()), .cells = *most};
 }
 
 // One way of drawing: whether the screen is erased first, and in which
@@ -41,17 +48,50 @@ struct Way {
   bool grouped;
 };
 
-void DrawOneWay(Canvas& canvas, const DrawTarget& target, std::span<const Look> want, Way way,
+void DrawOneWay(Canvas& canvas, const DrawTarget& target, const Update& update, Way way,
                 int clear_bg, std::string& out) {
-  if (way.clear) ClearIn(canvas, target, BlankLook(clear_bg), out);
+  Update after = update;
+  if (way.clear) {
+    ClearIn(canvas, target, BlankLook(clear_bg), out);
+    after.changed = RowSet::FirstRows(target.picture_rows);
+  }
   if (way.grouped) {
-    DrawGrouped(canvas, target, want, out);
+    DrawGrouped(canvas, target, after, out);
   } else {
-    DrawRows(canvas, target, want, out);
+    DrawRows(canvas, target, after, out);
   }
 }
 
+// What a way of drawing can change on a canvas, kept to put it back: the
+// pen and the cells of some rows.
+class Kept {
+ public:
+  explicit Kept(RowSet rows) : rows_(rows) {}
+  void Take(const Canvas& canvas) {
+    pen_ = canvas.pen;
+    rows_.ForEach(
+        [&](int r) { std::memcpy(&cells_[RowStart(r)], &canvas.shown[RowStart(r)], kRowBytes); });
+  }
+  void PutBack(Canvas& canvas) const {
+    canvas.pen = pen_;
+    rows_.ForEach(
+        [&](int r) { std::memcpy(&canvas.shown[RowStart(r)], &cells_[RowStart(r)], kRowBytes); });
+  }
+
+ private:
+  RowSet rows_;
+  Pen pen_;
+  std::array<Look, kCellCount> cells_;
+};
+
 }  // namespace
+
+RowSet ChangedRows(const Canvas& canvas, const DrawTarget& target, std::span<const Look> want) {
+  RowSet changed;
+  for (int r = 0; r < target.picture_rows; ++r)
+    if (!SameRow(&want[RowStart(r)], &canvas.shown[RowStart(r)])) changed.Add(r);
+  return changed;
+}
 
 void ClearIn(Canvas& canvas, const DrawTarget& target, Look blank, std::string& out) {
   SetSgr(canvas.pen, blank, target.profile, out);
@@ -59,17 +99,17 @@ void ClearIn(Canvas& canvas, const DrawTarget& target, Look blank, std::string& 
   std::fill(canvas.shown.begin(), canvas.shown.begin() + RowStart(target.picture_rows), blank);
 }
 
-bool TryScroll(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
-               std::string& out) {
+bool TryScroll(Canvas& canvas, const DrawTarget& target, Update& update, std::string& out) {
   const int rows = target.picture_rows;
-  if (rows < 2) return false;
+  // The rows that stayed outnumber, by two or more, any that can have moved
+  // unless three rows or more changed.
+  if (rows < 2 || update.changed.size() < 3) return false;
+  const std::span<const Look> want = update.want;
   int same = 0;
   int moved = 0;
   for (int r = 0; r < rows; ++r) {
-    if (std::memcmp(&want[RowStart(r)], &canvas.shown[RowStart(r)], kRowBytes) == 0) ++same;
-    if (r + 1 < rows &&
-        std::memcmp(&want[RowStart(r)], &canvas.shown[RowStart(r + 1)], kRowBytes) == 0)
-      ++moved;
+    if (SameRow(&want[RowStart(r)], &canvas.shown[RowStart(r)])) ++same;
+    if (r + 1 < rows && SameRow(&want[RowStart(r)], &canvas.shown[RowStart(r + 1)])) ++moved;
   }
   if (moved < same + 2) return false;
 
@@ -101,40 +141,51 @@ bool TryScroll(Canvas& canvas, const DrawTarget& target, std::span<const Look> w
   std::memmove(&canvas.shown[0], &canvas.shown[kColumns], (rows - 1) * kRowBytes);
   std::fill(canvas.shown.begin() + RowStart(rows - 1), canvas.shown.begin() + RowStart(rows),
             incoming);
+  update.changed = ChangedRows(canvas, target, want);
   return true;
 }
 
-void DrawChanges(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
-                 DrawOrder order, std::string& out) {
-  const Census census = Count(canvas, target, want);
-  if (census.changed == 0) return;
+bool DrawChanges(Canvas& canvas, const DrawTarget& target, const Update& update, DrawOrder order,
+                 std::string& out) {
+  const int changed = CountChanged(canvas, update);
+  if (changed == 0) return false;
   const bool rows = order != DrawOrder::kByColour;
   const bool grouped =
-      order != DrawOrder::kRowByRow && (census.changed > 1 || order == DrawOrder::kByColour);
-  // Erasing the whole screen takes the current background only where the
-  // terminal is the picture's size, so nothing right of or below it changes.
-  const bool can_clear = target.ClearsPictureOnly() && census.changed >= kColumns &&
-                         census.blanks[census.CommonestBlank()] >= kColumns;
-  const Way ways[] = {{.clear = false, .grouped = false},
-                      {.clear = false, .grouped = true},
-                      {.clear = true, .grouped = false},
-                      {.clear = true, .grouped = true}};
+      order != DrawOrder::kRowByRow && (changed > 1 || order == DrawOrder::kByColour);
+  // Erasing the whole screen first pays only where a row's worth of cells
+  // changed and as many want the one blank it leaves.
+  CommonBlank blank;
+  if (target.ClearsPictureOnly() && changed >= kColumns)
+    blank = CommonestBlank(target, update.want);
+  const bool can_clear = blank.cells >= kColumns;
+
+  std::array<Way, 4> ways;
+  int count = 0;
+  for (const Way way : {Way{.clear = false, .grouped = false}, Way{.clear = false, .grouped = true},
+                        Way{.clear = true, .grouped = false}, Way{.clear = true, .grouped = true}})
+    if (!(way.clear && !can_clear) && (way.grouped ? grouped : rows)) ways[count++] = way;
+
+  // Each way starts from the canvas as it is; the rows it can change are
+  // kept and put back before the next, and the shortest way's kept too.
+  const RowSet touched = can_clear ? RowSet::FirstRows(target.picture_rows) : update.changed;
+  Kept start(touched), shortest(touched);
+  if (count > 1) start.Take(canvas);
   std::string best, attempt;
-  Canvas best_canvas;
-  bool have = false;
-  for (const Way way : ways) {
-    if ((way.clear && !can_clear) || (way.grouped ? !grouped : !rows)) continue;
-    Canvas trial = canvas;
+  Way taken = ways[0];
+  bool canvas_shows_best = false;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) start.PutBack(canvas);
     attempt.clear();
-    DrawOneWay(trial, target, want, way, census.CommonestBlank(), attempt);
-    if (!have || attempt.size() < best.size()) {
-      best.swap(attempt);
-      best_canvas = trial;
-      have = true;
-    }
+    DrawOneWay(canvas, target, update, ways[k], blank.bg, attempt);
+    canvas_shows_best = k == 0 || attempt.size() < best.size();
+    if (!canvas_shows_best) continue;
+    best.swap(attempt);
+    taken = ways[k];
+    if (k + 1 < count) shortest.Take(canvas);
   }
-  canvas = best_canvas;
+  if (!canvas_shows_best) shortest.PutBack(canvas);
   out += best;
+  return taken.clear;
 }
 
 }  // namespace kesmir

@@ -2,6 +2,8 @@
 // visibility, and each update handed to the diff.
 #include "renderer.h"
 
+#include <cstring>
+
 namespace kesmir {
 
 Renderer::Renderer(const TerminalRecord& record, int columns, int rows)
@@ -54,21 +56,34 @@ void Renderer::Render(const Screen& screen, const CursorState& cursor, std::stri
       clear_needed_ = false;
     }
   } else {
-    if (clear_needed_) Repaint(canvas_, on, out);
+    const bool repaint = clear_needed_;
+    if (repaint) Repaint(canvas_, on, out);
     clear_needed_ = false;
-    const int rows = visible_rows();
     // Hide the cursor before drawing when it is to be hidden anyway.
-    if (!(cursor.visible && cursor.row <= rows)) ShowCursor(false, out);
-    std::array<Look, kCellCount> want{};
-    for (int i = 0; i < rows * kColumns; ++i) want[i] = output_.LookOf(screen.cells[i]);
-    TryScroll(canvas_, on, want, out);
-    DrawChanges(canvas_, on, want, order_, out);
+    if (!(cursor.visible && cursor.row <= on.picture_rows)) ShowCursor(false, out);
+    Update update{.want = want_, .changed = TakeScreen(screen, repaint)};
+    TryScroll(canvas_, on, update, out);
+    DrawChanges(canvas_, on, update, order_, out);
     PlaceCursor(on, cursor, out);
   }
   if (output_.terminal().sync && out.size() - start > kSyncThreshold) {
     out.insert(start, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }
+}
+
+RowSet Renderer::TakeScreen(const Screen& screen, bool all) {
+  RowSet changed;
+  constexpr std::size_t kRowCells = kColumns * sizeof(Cell);
+  for (int r = 0; r < visible_rows(); ++r) {
+    const std::size_t first = Screen::Index(1, r + 1);
+    if (!all && std::memcmp(&screen.cells[first], &drawn_.cells[first], kRowCells) == 0) continue;
+    std::memcpy(&drawn_.cells[first], &screen.cells[first], kRowCells);
+    for (std::size_t i = first; i < first + kColumns; ++i)
+      want_[i] = output_.LookOf(screen.cells[i]);
+    changed.Add(r);
+  }
+  return changed;
 }
 
 std::string Renderer::LeaveSequence(bool interrupted) const {

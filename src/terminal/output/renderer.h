@@ -88,6 +88,9 @@ class Renderer {
                       .rep_after_utf8 = record_->UsesRepAfterUtf8()};
   }
   void ShowCursor(bool visible, std::string& out);
+  // The looks of the rows of `screen` that changed since the last update;
+  // which rows may now differ from what the terminal shows.
+  RowSet TakeScreen(const Screen& screen, bool all);
   void PlaceCursor(const DrawTarget& on, const CursorState& cursor, std::string& out);
 
   const TerminalRecord* record_;
@@ -101,6 +104,10 @@ class Renderer {
   bool clear_needed_ = true;
   Canvas canvas_;
   Visibility visibility_ = Visibility::kUnknown;
+  // The screen last drawn and its looks, picture rows only: a row whose
+  // cells are the same needs no new looks, and shows them already.
+  Screen drawn_;
+  std::array<Look, kCellCount> want_{};
 };
 
 }  // namespace kesmir

@@ -74,10 +74,10 @@ void DrawRow(Canvas& canvas, const DrawTarget& target, int row, std::span<const 
   }
 }
 
-void DrawRows(Canvas& canvas, const DrawTarget& target, std::span<const Look> want,
-              std::string& out) {
-  for (int row = 1; row <= target.picture_rows; ++row)
-    DrawRow(canvas, target, row, want.subspan(Screen::Index(1, row), kColumns), out);
+void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out) {
+  update.changed.ForEach([&](int r) {
+    DrawRow(canvas, target, r + 1, update.want.subspan(Screen::Index(1, r + 1), kColumns), out);
+  });
 }
 
 }  // namespace kesmir
