@@ -153,11 +153,14 @@ bool DrawChanges(Canvas& canvas, const DrawTarget& target, const Update& update,
   const bool grouped =
       order != DrawOrder::kRowByRow && (changed > 1 || order == DrawOrder::kByColour);
   // Erasing the whole screen first pays only where a row's worth of cells
-  // changed and as many want the one blank it leaves.
+  // changed and as many want the one blank it leaves. Until the rest is
+  // drawn the screen shows that blank where the picture has other cells:
+  // only synchronized output hides that, unless the blank is all there is.
   CommonBlank blank;
   if (target.ClearsPictureOnly() && changed >= kColumns)
     blank = CommonestBlank(target, update.want);
-  const bool can_clear = blank.cells >= kColumns;
+  const bool can_clear = blank.cells >= kColumns &&
+                         (target.synchronized || blank.cells == target.picture_rows * kColumns);
 
   std::array<Way, 4> ways;
   int count = 0;

@@ -43,9 +43,8 @@ std::array<int, 5> VerticalCosts(const Cursor& cursor, int row, const DrawTarget
 
 // Rewriting the cells between costs their glyphs, where the SGR and the
 // character set in force draw them as they stand.
-int RewriteCost(const Pen& pen, int to, int row, std::span<const Look> shown,
+int RewriteCost(const Pen& pen, int from, int to, int row, std::span<const Look> shown,
                 const OutputProfile& profile) {
-  const int from = pen.cursor.column;
   if (to - from > kMaxRewrite || (!pen.set.known && profile.switches_sets())) return kNoWay;
   int cost = 0;
   for (int column = from; column < to; ++column) {
@@ -69,9 +68,48 @@ int RepeatCost(const Pen& pen, int to, std::span<const Look> shown, const DrawTa
   return CsiCost(to - from);
 }
 
-std::array<int, 8> HorizontalCosts(const Pen& pen, int column, int row, std::span<const Look> shown,
-                                   const DrawTarget& target) {
-  std::array<int, 8> cost;
+// HT from `from` to a tab stop, then the rest of the way: CUF or the known
+// cells rewritten short of the target, backspaces or CUB past it.
+struct TabPlan {
+  int tabs = 0;
+  int stop = 0;
+  HorizontalWay rest = HorizontalWay::kNone;
+  int cost = kNoWay;
+};
+
+TabPlan PlanTabs(const Pen& pen, int from, int to, int row, std::span<const Look> shown,
+                 const DrawTarget& target) {
+  TabPlan best;
+  if (!target.HasTabs()) return best;
+  const auto consider = [&](int tabs, int stop, HorizontalWay rest, int rest_cost) {
+    if (tabs + rest_cost < best.cost)
+      best = TabPlan{.tabs = tabs, .stop = stop, .rest = rest, .cost = tabs + rest_cost};
+  };
+  int stop = from;
+  for (int tabs = 1; stop < to; ++tabs) {
+    const int next = target.NextTabStop(stop);
+    if (next == stop) break;  // in the last column
+    stop = next;
+    if (stop == to) {
+      consider(tabs, stop, HorizontalWay::kNone, 0);
+    } else if (stop < to) {
+      consider(tabs, stop, HorizontalWay::kForward, CsiCost(to - stop));
+      consider(tabs, stop, HorizontalWay::kRewrite,
+               RewriteCost(pen, stop, to, row, shown, target.profile));
+    } else {
+      consider(tabs, stop, HorizontalWay::kBack, CsiCost(stop - to));
+      if (stop - to <= kMaxBackspaces) consider(tabs, stop, HorizontalWay::kBackspaces, stop - to);
+    }
+  }
+  return best;
+}
+
+constexpr int kHorizontalWays = static_cast<int>(HorizontalWay::kCrTabs) + 1;
+
+std::array<int, kHorizontalWays> HorizontalCosts(const Pen& pen, int column, int row,
+                                                 std::span<const Look> shown,
+                                                 const DrawTarget& target) {
+  std::array<int, kHorizontalWays> cost;
   cost.fill(kNoWay);
   const int from = pen.cursor.column;
   const auto set = [&](HorizontalWay way, int c) { cost[static_cast<int>(way)] = c; };
@@ -83,13 +121,16 @@ std::array<int, 8> HorizontalCosts(const Pen& pen, int column, int row, std::spa
   set(HorizontalWay::kCha, CsiCost(column));
   if (column > from) {
     set(HorizontalWay::kForward, CsiCost(column - from));
-    set(HorizontalWay::kRewrite, RewriteCost(pen, column, row, shown, target.profile));
+    set(HorizontalWay::kRewrite, RewriteCost(pen, from, column, row, shown, target.profile));
+    set(HorizontalWay::kTabs, PlanTabs(pen, from, column, row, shown, target).cost);
     // The glyph REP repeats is the last one sent: no vertical motion first.
     if (row == pen.cursor.row) set(HorizontalWay::kRepeat, RepeatCost(pen, column, shown, target));
   } else {
     set(HorizontalWay::kBack, CsiCost(from - column));
     if (from - column <= kMaxBackspaces) set(HorizontalWay::kBackspaces, from - column);
   }
+  if (column > 1)
+    set(HorizontalWay::kCrTabs, 1 + PlanTabs(pen, 1, column, row, shown, target).cost);
   return cost;
 }
 
@@ -122,11 +163,28 @@ void AppendRewrite(Pen& pen, int column, std::span<const Look> shown, const Outp
 }
 
 void AppendHorizontal(Pen& pen, HorizontalWay way, int column, std::span<const Look> shown,
-                      const OutputProfile& profile, std::string& out) {
+                      const DrawTarget& target, std::string& out);
+
+// The tabs, and then the rest of the way.
+void AppendTabs(Pen& pen, int column, std::span<const Look> shown, const DrawTarget& target,
+                std::string& out) {
+  const TabPlan plan = PlanTabs(pen, pen.cursor.column, column, pen.cursor.row, shown, target);
+  out.append(static_cast<std::size_t>(plan.tabs), '\t');
+  pen.cursor.column = plan.stop;
+  pen.last_glyph = kUnknownLook;
+  AppendHorizontal(pen, plan.rest, column, shown, target, out);
+}
+
+void AppendHorizontal(Pen& pen, HorizontalWay way, int column, std::span<const Look> shown,
+                      const DrawTarget& target, std::string& out) {
   const int right = column - pen.cursor.column;
   switch (way) {
     case HorizontalWay::kNone:
     case HorizontalWay::kCr:  // sent before any vertical part
+      return;
+    case HorizontalWay::kTabs:
+    case HorizontalWay::kCrTabs:  // the CR sent before any vertical part
+      AppendTabs(pen, column, shown, target, out);
       return;
     case HorizontalWay::kCha:
       AppendCsi(out, column, 'G');
@@ -141,7 +199,7 @@ void AppendHorizontal(Pen& pen, HorizontalWay way, int column, std::span<const L
       out.append(static_cast<std::size_t>(-right), '\b');
       break;
     case HorizontalWay::kRewrite:
-      AppendRewrite(pen, column, shown, profile, out);
+      AppendRewrite(pen, column, shown, target.profile, out);
       return;  // the last glyph rewritten is what REP would repeat
     case HorizontalWay::kRepeat:
       AppendCsi(out, right, 'b');
@@ -173,7 +231,8 @@ Move PlanMove(const Pen& pen, int column, int row, std::span<const Look> shown,
   Move best = Cup(column, row);
   if (!pen.cursor.known) return best;
   const std::array<int, 5> vertical = VerticalCosts(pen.cursor, row, target);
-  const std::array<int, 8> horizontal = HorizontalCosts(pen, column, row, shown, target);
+  const std::array<int, kHorizontalWays> horizontal =
+      HorizontalCosts(pen, column, row, shown, target);
   for (int v = 0; v < static_cast<int>(vertical.size()); ++v) {
     for (int h = 0; h < static_cast<int>(horizontal.size()); ++h) {
       const int cost = vertical[v] + horizontal[h];
@@ -206,7 +265,7 @@ void MoveTo(Pen& pen, int column, int row, std::span<const Look> shown, const Dr
     pen.MoveTo(column, row);
     return;
   }
-  if (move.horizontal == HorizontalWay::kCr) {
+  if (move.horizontal == HorizontalWay::kCr || move.horizontal == HorizontalWay::kCrTabs) {
     out += '\r';  // CR first: CR LF, as a terminal's own new line
     pen.cursor.column = 1;
     pen.last_glyph = kUnknownLook;
@@ -216,7 +275,7 @@ void MoveTo(Pen& pen, int column, int row, std::span<const Look> shown, const Dr
     pen.cursor.row = row;
     pen.last_glyph = kUnknownLook;
   }
-  AppendHorizontal(pen, move.horizontal, column, shown, target.profile, out);
+  AppendHorizontal(pen, move.horizontal, column, shown, target, out);
   pen.cursor.column = column;
 }
 

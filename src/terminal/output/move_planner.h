@@ -2,8 +2,9 @@
 // the cheapest taken: CUP; or a vertical part (none, line feeds, CUD, CUU,
 // reverse index) followed by a horizontal one (none, CR, CHA, CUF, CUB,
 // backspaces, rewriting the known cells on the way, REP of the glyph just
-// written). Pure: the pen, the cells the terminal shows and the target go
-// in, bytes come out.
+// written, HT to tab stops from the cursor or after a CR and then the rest
+// of the way). Pure: the pen, the cells the terminal shows and the target
+// go in, bytes come out.
 #pragma once
 
 #include <span>
@@ -16,7 +17,18 @@
 namespace kesmir {
 
 enum class VerticalWay { kNone, kLineFeeds, kDown, kUp, kReverseIndex };
-enum class HorizontalWay { kNone, kCr, kCha, kForward, kBack, kBackspaces, kRewrite, kRepeat };
+enum class HorizontalWay {
+  kNone,
+  kCr,
+  kCha,
+  kForward,
+  kBack,
+  kBackspaces,
+  kRewrite,
+  kRepeat,
+  kTabs,
+  kCrTabs
+};
 
 // One way to reach a cell.
 struct Move {

@@ -49,6 +49,7 @@ void Renderer::PlaceCursor(const DrawTarget& on, const CursorState& cursor, std:
 void Renderer::Render(const Screen& screen, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
   const DrawTarget on = target();
+  bool hold = false;
   if (layout_ == Layout::kNotice) {
     if (clear_needed_) {
       DrawNotice(canvas_, on, out);
@@ -63,10 +64,12 @@ void Renderer::Render(const Screen& screen, const CursorState& cursor, std::stri
     if (!(cursor.visible && cursor.row <= on.picture_rows)) ShowCursor(false, out);
     Update update{.want = want_, .changed = TakeScreen(screen, repaint)};
     TryScroll(canvas_, on, update, out);
-    DrawChanges(canvas_, on, update, order_, out);
+    const bool cleared = DrawChanges(canvas_, on, update, order_, out);
     PlaceCursor(on, cursor, out);
+    // A repaint that erases the screen first shows only once it is whole.
+    hold = on.synchronized && (repaint || cleared);
   }
-  if (output_.terminal().sync && out.size() - start > kSyncThreshold) {
+  if (hold || (output_.terminal().sync && out.size() - start > kSyncThreshold)) {
     out.insert(start, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }
@@ -87,7 +90,7 @@ RowSet Renderer::TakeScreen(const Screen& screen, bool all) {
 }
 
 std::string Renderer::LeaveSequence(bool interrupted) const {
-  return LeaveBytes(output_, layout_, columns_, rows_, interrupted);
+  return LeaveBytes(target(), layout_, interrupted);
 }
 
 }  // namespace kesmir

@@ -36,8 +36,9 @@ class Renderer {
   static constexpr std::size_t kSyncThreshold = 512;
 
   // Draws for the terminal of `record`: its profile, read once here, and
-  // its answers (REP after a UTF-8 glyph), read at every Render. The
-  // record outlives the renderer.
+  // its answers (REP after a UTF-8 glyph and into the last column,
+  // synchronized output), read at every Render. The record outlives the
+  // renderer.
   explicit Renderer(const TerminalRecord& record, int columns = kColumns, int rows = kRows);
   Renderer(const TerminalRecord&& record, int columns = kColumns, int rows = kRows) = delete;
 
@@ -85,7 +86,9 @@ class Renderer {
                       .columns = columns_,
                       .rows = rows_,
                       .picture_rows = visible_rows(),
-                      .rep_after_utf8 = record_->UsesRepAfterUtf8()};
+                      .rep_after_utf8 = record_->UsesRepAfterUtf8(),
+                      .rep_to_last_column = record_->UsesRepToLastColumn(),
+                      .synchronized = record_->UsesSynchronizedOutput()};
   }
   void ShowCursor(bool visible, std::string& out);
   // The looks of the rows of `screen` that changed since the last update;

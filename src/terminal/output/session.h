@@ -26,9 +26,10 @@ Layout LayoutFor(int columns, int rows);
 // How many picture rows a layout shows: 25, 24, or 0 for the notice.
 int PictureRows(Layout layout);
 
-// Takes the terminal over: SGR 0, the character sets the profile draws
-// from, no scroll region, everything erased, the cursor home. What the
-// canvas knew is forgotten.
+// Takes the terminal over for the picture: SGR 0, the character sets the
+// profile draws from, no scroll region, the tab stops where HT is used,
+// and everything erased where synchronized output hides that, else only
+// what lies outside the picture. What the canvas knew is forgotten.
 void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The notice for a terminal of this size, one string a line, top first:
@@ -42,7 +43,6 @@ void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out);
 // off, and the cursor at column 1 of a row of its own erased in the
 // terminal's own colours. `interrupted` first cancels any sequence a write
 // may have left half sent.
-std::string LeaveBytes(const OutputProfile& profile, Layout layout, int columns, int rows,
-                       bool interrupted);
+std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted);
 
 }  // namespace kesmir

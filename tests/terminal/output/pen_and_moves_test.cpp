@@ -12,12 +12,13 @@
 namespace kesmir {
 namespace {
 
-TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false) {
+TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false, bool tabs = false) {
   TerminalProfile p;
   p.colors = ColorMode::k16;
   p.glyphs = GlyphMode::kUnicode;
   p.rep = rep;
   p.dec_in_utf8 = dec_in_utf8;
+  p.tabs = tabs;
   return p;
 }
 
@@ -78,6 +79,23 @@ TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
   EXPECT_EQ(pen.cursor.row, 3);
 }
 
+// A REP that stops one short of the last column: libvterm, for one, takes
+// it as having filled that column, so the cursor's place is known after it
+// only where the terminal answered that it stays there.
+TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered) {
+  const OutputProfile profile(Sixteen(true));
+  for (const bool answered : {false, true}) {
+    Pen pen = KnownPen(7, 0, false);
+    pen.MoveTo(70, 3);
+    std::string out;
+    PutGlyphs(pen, MakeLook('x', 7, 0, false), 10, true,
+              DrawTarget{.profile = profile, .rep_to_last_column = answered}, out);
+    EXPECT_EQ(out, "x\x1b[9b");
+    EXPECT_EQ(pen.At(80, 3), answered);
+    EXPECT_FALSE(pen.cursor.wrap_pending);
+  }
+}
+
 // The cheapest candidate wins; each row is one situation of the cursor.
 struct MoveCase {
   const char* name;
@@ -85,6 +103,7 @@ struct MoveCase {
   bool wrap_pending;
   int to_column, to_row;
   const char* bytes;
+  bool tabs = false;  // HT to tab stops every 8 columns
 };
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
@@ -92,7 +111,7 @@ class MovePlannerTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MovePlannerTest, TakesTheCheapestWay) {
   const MoveCase& c = GetParam();
-  const OutputProfile profile(Sixteen(true));
+  const OutputProfile profile(Sixteen(true, false, c.tabs));
   std::array<Look, kCellCount> shown;
   shown.fill(BlankLook(0));
   shown[Screen::Index(10, 5)] = shown[Screen::Index(11, 5)] = MakeLook('=', 7, 0, false);
@@ -123,7 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ReverseIndex", 30, 5, false, 30, 4, "\x1bM"},
                       MoveCase{"LineFeedsKeepTheColumn", 30, 5, false, 30, 7, "\n\n"},
                       MoveCase{"CrEndsAPendingWrap", 80, 5, true, 1, 6, "\r\n"},
-                      MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"}),
+                      MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"},
+                      MoveCase{"TabsToAStop", 2, 5, false, 17, 5, "\t\t", true},
+                      MoveCase{"CrThenTabsOnTheNextRow", 30, 5, false, 9, 6, "\r\n\t", true},
+                      MoveCase{"TabPastAndBackspace", 2, 5, false, 16, 5, "\t\t\b", true},
+                      MoveCase{"TabThenRewrite", 2, 5, false, 11, 5, "\t =", true},
+                      MoveCase{"ChaWhereTabsCostMore", 10, 5, false, 50, 5, "\x1b[50G", true},
+                      MoveCase{"NoTabsWithoutThem", 2, 5, false, 17, 5, "\x1b[17G"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

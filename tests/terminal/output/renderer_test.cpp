@@ -46,13 +46,38 @@ Screen GreyScreen() {
 
 using testing::Visible;
 
-TEST(RendererTest, FirstUpdateClearsTheTerminalAndAnUnchangedScreenSendsNothing) {
-  const TerminalRecord record = testing::RecordFor(Plain16());
-  Renderer renderer(record);
-  const Screen screen = GreyScreen();
-  const std::string first = Render(renderer, screen);
-  EXPECT_EQ(first.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(first);
-  EXPECT_EQ(Render(renderer, screen), "");
+// Taking the terminal over: colours and scroll region reset, the tab
+// stops set every 8 columns where HT is used, and everything erased first
+// only where synchronized output hides the empty screen until the picture
+// is whole; elsewhere the picture is drawn over what was there. A screen
+// drawn already sends nothing.
+TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothing) {
+  std::string tab_stops = "\x1b[3g";
+  for (int stop = 9; stop <= 73; stop += 8) tab_stops += "\x1b[8C\x1bH";
+  struct Case {
+    const char* name;
+    bool tabs, synchronized;
+    std::string start;
+    bool erases;
+  };
+  const Case cases[] = {
+      {"DrawnOver", false, false, "\x1b[0m\x1b[r", false},
+      {"ErasedWhileHeld", false, true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
+      {"TabStopsSet", true, false, "\x1b[0m\x1b[r" + tab_stops, false},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile profile = Plain16();
+    profile.tabs = c.tabs;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (c.synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    const Screen screen = GreyScreen();
+    const std::string first = Render(renderer, screen);
+    EXPECT_EQ(first.rfind(c.start, 0), 0u) << c.name << ": " << Visible(first);
+    EXPECT_EQ(first.find("\x1b[2J") != std::string::npos, c.erases) << c.name;
+    EXPECT_EQ(first.ends_with("\x1b[?2026l"), c.synchronized) << c.name;
+    EXPECT_EQ(Render(renderer, screen), "") << c.name;
+  }
 }
 
 // Changes against the grey screen, each with the exact bytes it costs: only
@@ -317,7 +342,7 @@ TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
   const TerminalRecord record = testing::RecordFor(profile);
   Renderer renderer(record);
   const std::string out = Render(renderer, GreyScreen());
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(out);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r", 0), 0u) << Visible(out);
 }
 
 // A screen gone blank in one colour is one erase where erasing takes the
@@ -348,6 +373,29 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     if (c.one_erase) {
       EXPECT_LE(out.size(), 12u) << Visible(out);
     }
+  }
+}
+
+// A screen gone blank but for a line of text: erasing it all first and
+// then writing the text would show the blank screen without the text in
+// between, so that is done only where synchronized output holds the update
+// back until it is whole.
+TEST(RendererTest, ScreenErasedBeforeTheRestOnlyWhereSynchronizedOutputHidesIt) {
+  for (const bool synchronized : {false, true}) {
+    TerminalProfile profile = Plain16();
+    profile.erase = profile.rep = true;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    Screen screen;
+    screen.Fill(Cell{177, Attr(1, 15)});
+    Render(renderer, screen);
+    screen.Fill(Cell{32, Attr(1, 7)});
+    Paint(screen, 10, 12, "the help restored", Attr(1, 14));
+    const std::string out = Render(renderer, screen);
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, synchronized) << Visible(out);
+    EXPECT_EQ(out.rfind("\x1b[?2026h", 0) == 0 && out.ends_with("\x1b[?2026l"), synchronized)
+        << Visible(out);
   }
 }
 
@@ -472,7 +520,7 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
 
   renderer.Resize(80, 25);
   const std::string back = Render(renderer, screen);
-  EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(back.rfind("\x1b[0m\x1b[r", 0), 0u) << Visible(back);
   EXPECT_NE(back.find('Q'), std::string::npos);
   EXPECT_NE(back.find('x'), std::string::npos);
 }
@@ -525,8 +573,9 @@ TEST(RendererTest, InvalidateRepaintsEverything) {
   Render(renderer, screen);
   renderer.Invalidate();
   const std::string out = Render(renderer, screen);
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[r", 0), 0u) << Visible(out);
   EXPECT_NE(out.find('x'), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "drawn over, not erased first";
 }
 
 TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
