@@ -117,15 +117,42 @@ class ColourOrder {
     }
   }
 
-  // How far a stretch of free cells from `scan` reaches, and whether
-  // filling it with `fill` is cheap enough to go on through it.
-  int FillableStretch(int base, int scan, int k, int g, Look before, Look fill) const {
+  // A cell that this group's SGR draws as it stands, unchanged: writing it
+  // again costs its glyph and changes nothing.
+  bool Passable(int i, int g) const {
+    if (Changed(i) || group_[i] != kSame) return false;
+    const Look look = want_[i];
+    if (g >= kGlyphGroups)
+      return IsBlank(look) && OutputProfile::BlankKey(look) == g - kGlyphGroups;
+    return IsBlank(look)
+               ? OutputProfile::BlankKey(look) == OutputProfile::BlankKey(static_cast<Look>(g))
+               : static_cast<int>(ColoursOf(look)) == g;
+  }
+
+  // How far a stretch of free cells (filled with the glyph before them) and
+  // unchanged cells this group draws (written as they stand) from `scan`
+  // reaches, and whether writing it is cheap enough to go on through it:
+  // the looks it takes go into `looks`.
+  int FillableStretch(int base, int scan, int k, int g, std::array<Look, kColumns>& looks) const {
     int stretch = scan;
-    while (stretch < kColumns && Free(base + stretch, k)) ++stretch;
+    int cost = 0;
+    while (stretch < kColumns) {
+      const int i = base + stretch;
+      const Look before = looks[stretch - 1];
+      Look look;
+      if (Free(i, k)) {
+        look = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
+      } else if (Passable(i, g)) {
+        look = want_[i];
+      } else {
+        break;
+      }
+      const Glyph& glyph = target_.profile.glyph_of(look);
+      if (!(look == before && target_.Repeats(glyph))) cost += glyph.size;
+      looks[stretch++] = look;
+    }
     if (stretch == kColumns || !Mine(base + stretch, g)) return -1;
-    const Glyph& glyph = target_.profile.glyph_of(fill);
-    const bool repeats = before == fill && target_.Repeats(glyph);
-    if (!repeats && (stretch - scan) * glyph.size > 4) return -1;
+    if (cost >= CsiCost(stretch - scan)) return -1;
     return stretch;
   }
 
@@ -143,12 +170,8 @@ class ColourOrder {
         end = ++scan;
         continue;
       }
-      if (!Free(base + scan, k)) break;
-      const Look before = looks[scan - 1];
-      const Look fill = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
-      const int stretch = FillableStretch(base, scan, k, g, before, fill);
+      const int stretch = FillableStretch(base, scan, k, g, looks);
       if (stretch < 0) break;
-      std::fill(looks.begin() + scan, looks.begin() + stretch, fill);
       scan = stretch;
     }
     WriteLooks(base, cell - base, end, looks, out);

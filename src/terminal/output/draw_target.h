@@ -33,7 +33,7 @@ struct DrawTarget {
   }
   // Whether the cursor's place is known after a REP that leaves it in
   // `column`: some emulators (libvterm) take a repeat that stops one short
-  // of the last column as having filled it.
+  // of the last column as having filled it, and a wrap is then pending.
   bool KnowsCursorAfterRepeat(int column) const { return column != columns || rep_to_last_column; }
   // Whether HT moves to tab stops every 8 columns: the program sets them so
   // when it takes the terminal over.

@@ -121,11 +121,14 @@ void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& ta
   }
   pen.last_glyph = look;
   const int next = pen.cursor.column + count;
-  if (next > target.columns) {
-    pen.cursor.known = false;  // a wrap is pending in the last column
-    pen.cursor.wrap_pending = true;
-  } else if (repeat && !target.KnowsCursorAfterRepeat(next)) {
+  // Past the last column a wrap is pending. After a repeat that stops one
+  // short of it where the terminal did not say where that leaves the
+  // cursor, it stands in the last column with a wrap pending in some
+  // terminals and not in others: a CR takes it to column 1 of the row in
+  // either, as after a wrap.
+  if (next > target.columns || (repeat && !target.KnowsCursorAfterRepeat(next))) {
     pen.cursor.known = false;
+    pen.cursor.wrap_pending = true;
   } else {
     pen.cursor.column = next;
   }

@@ -81,7 +81,8 @@ TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
 
 // A REP that stops one short of the last column: libvterm, for one, takes
 // it as having filled that column, so the cursor's place is known after it
-// only where the terminal answered that it stays there.
+// only where the terminal answered that it stays there; elsewhere it is
+// taken as a wrap pending, which a CR ends in either kind of terminal.
 TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered) {
   const OutputProfile profile(Sixteen(true));
   for (const bool answered : {false, true}) {
@@ -92,7 +93,7 @@ TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered)
               DrawTarget{.profile = profile, .rep_to_last_column = answered}, out);
     EXPECT_EQ(out, "x\x1b[9b");
     EXPECT_EQ(pen.At(80, 3), answered);
-    EXPECT_FALSE(pen.cursor.wrap_pending);
+    EXPECT_EQ(pen.cursor.wrap_pending, !answered);
   }
 }
 

@@ -278,6 +278,21 @@ TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[2H\x1b(0lqqk\x1b(Bab"));
 }
 
+// One colour at a time, a run goes on through cells that show its glyph
+// in its colours already: writing them again is part of the one repeat.
+TEST(RendererTest, ColourOrderRunsOnThroughUnchangedCellsItDrawsAlike) {
+  TerminalProfile profile = Plain16();
+  profile.rep = true;
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
+  renderer.set_order(Renderer::Order::kByColour);
+  Screen screen = GreyScreen();
+  Paint(screen, 20, 5, std::string(10, '-'), 7);
+  Render(renderer, screen);
+  Paint(screen, 10, 5, std::string(30, '-'), 7);
+  EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[5;10H-\x1b[29b"));
+}
+
 // Glyphs the DEC line-drawing set holds exactly go out from it (G1, by SO
 // and SI) on Unicode terminals that take it, repeated where they can be;
 // the rest stay UTF-8.
