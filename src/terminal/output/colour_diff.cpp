@@ -26,10 +26,10 @@ class ColourOrder {
   ColourOrder(Canvas& canvas, const DrawTarget& target, const Update& update)
       : canvas_(canvas), target_(target), want_(update.want), rows_(update.changed) {}
 
-  void Draw(std::string& out) {
+  void Draw(std::string& out, std::size_t limit) {
     if (!Group()) return;
     Order();
-    for (int k = 0; k < groups_; ++k) DrawGroup(k, out);
+    for (int k = 0; k < groups_ && out.size() <= limit; ++k) DrawGroup(k, out, limit);
   }
 
  private:
@@ -102,10 +102,10 @@ class ColourOrder {
     return (Look{'#'} << 16) | static_cast<Look>(g);
   }
 
-  void DrawGroup(int k, std::string& out) {
+  void DrawGroup(int k, std::string& out, std::size_t limit) {
     const int g = order_[k];
     bool pen_set = false;
-    for (int m = first_[g]; m < first_[g] + size_[g]; ++m) {
+    for (int m = first_[g]; m < first_[g] + size_[g] && out.size() <= limit; ++m) {
       const int i = members_[m];
       if (!Mine(i, g)) continue;  // drawn already, in a segment before
       if (!pen_set) {
@@ -210,8 +210,9 @@ class ColourOrder {
 
 }  // namespace
 
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out) {
-  ColourOrder(canvas, target, update).Draw(out);
+void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+                 std::size_t limit) {
+  ColourOrder(canvas, target, update).Draw(out, limit);
 }
 
 }  // namespace kesmir

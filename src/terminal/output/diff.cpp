@@ -42,23 +42,25 @@ CommonBlank CommonestBlank(const DrawTarget& target, std::span<const Look> want)
 }
 
 // One way of drawing: whether the screen is erased first, and in which
-// order the cells then go.
+// order the cells then go. Of two ways as short, the one of lower rank is
+// taken.
 struct Way {
   bool clear;
   bool grouped;
+  int rank;
 };
 
 void DrawOneWay(Canvas& canvas, const DrawTarget& target, const Update& update, Way way,
-                int clear_bg, std::string& out) {
+                int clear_bg, std::size_t limit, std::string& out) {
   Update after = update;
   if (way.clear) {
     ClearIn(canvas, target, BlankLook(clear_bg), out);
     after.changed = RowSet::FirstRows(target.picture_rows);
   }
   if (way.grouped) {
-    DrawGrouped(canvas, target, after, out);
+    DrawGrouped(canvas, target, after, out, limit);
   } else {
-    DrawRows(canvas, target, after, out);
+    DrawRows(canvas, target, after, out, limit);
   }
 }
 
@@ -83,6 +85,57 @@ class Kept {
   Pen pen_;
   std::array<Look, kCellCount> cells_;
 };
+
+// The ways `order` allows for an update of `changed` cells, one colour at
+// a time first, as it is mostly the shorter: a way tried after it gives up
+// once it is longer.
+struct Ways {
+  std::array<Way, 4> ways;
+  int count = 0;
+};
+
+Ways WaysFor(DrawOrder order, int changed, bool can_clear) {
+  const bool rows = order != DrawOrder::kByColour;
+  const bool grouped =
+      order != DrawOrder::kRowByRow && (changed > 1 || order == DrawOrder::kByColour);
+  Ways allowed;
+  for (const Way way : {Way{.clear = false, .grouped = true, .rank = 1},
+                        Way{.clear = false, .grouped = false, .rank = 0},
+                        Way{.clear = true, .grouped = true, .rank = 3},
+                        Way{.clear = true, .grouped = false, .rank = 2}})
+    if (!(way.clear && !can_clear) && (way.grouped ? grouped : rows))
+      allowed.ways[allowed.count++] = way;
+  return allowed;
+}
+
+// Draws each way from the canvas as it is and keeps the shortest, then
+// sends it; whether it erased the screen first. The rows a way can change
+// (`touched`) are kept and put back before the next, and the shortest
+// way's kept too.
+bool DrawShortest(Canvas& canvas, const DrawTarget& target, const Update& update,
+                  const Ways& allowed, int clear_bg, RowSet touched, std::string& out) {
+  Kept start(touched), shortest(touched);
+  if (allowed.count > 1) start.Take(canvas);
+  std::string best, attempt;
+  Way taken = allowed.ways[0];
+  bool canvas_shows_best = false;
+  for (int k = 0; k < allowed.count; ++k) {
+    const Way& way = allowed.ways[k];
+    if (k > 0) start.PutBack(canvas);
+    attempt.clear();
+    const std::size_t limit = k == 0 ? std::string::npos : best.size();
+    DrawOneWay(canvas, target, update, way, clear_bg, limit, attempt);
+    canvas_shows_best = k == 0 || attempt.size() < best.size() ||
+                        (attempt.size() == best.size() && way.rank < taken.rank);
+    if (!canvas_shows_best) continue;
+    best.swap(attempt);
+    taken = way;
+    if (k + 1 < allowed.count) shortest.Take(canvas);
+  }
+  if (!canvas_shows_best) shortest.PutBack(canvas);
+  out += best;
+  return taken.clear;
+}
 
 }  // namespace
 
@@ -149,9 +202,6 @@ bool DrawChanges(Canvas& canvas, const DrawTarget& target, const Update& update,
                  std::string& out) {
   const int changed = CountChanged(canvas, update);
   if (changed == 0) return false;
-  const bool rows = order != DrawOrder::kByColour;
-  const bool grouped =
-      order != DrawOrder::kRowByRow && (changed > 1 || order == DrawOrder::kByColour);
   // Erasing the whole screen first pays only where a row's worth of cells
   // changed and as many want the one blank it leaves. Until the rest is
   // drawn the screen shows that blank where the picture has other cells:
@@ -161,34 +211,9 @@ bool DrawChanges(Canvas& canvas, const DrawTarget& target, const Update& update,
     blank = CommonestBlank(target, update.want);
   const bool can_clear = blank.cells >= kColumns &&
                          (target.synchronized || blank.cells == target.picture_rows * kColumns);
-
-  std::array<Way, 4> ways;
-  int count = 0;
-  for (const Way way : {Way{.clear = false, .grouped = false}, Way{.clear = false, .grouped = true},
-                        Way{.clear = true, .grouped = false}, Way{.clear = true, .grouped = true}})
-    if (!(way.clear && !can_clear) && (way.grouped ? grouped : rows)) ways[count++] = way;
-
-  // Each way starts from the canvas as it is; the rows it can change are
-  // kept and put back before the next, and the shortest way's kept too.
   const RowSet touched = can_clear ? RowSet::FirstRows(target.picture_rows) : update.changed;
-  Kept start(touched), shortest(touched);
-  if (count > 1) start.Take(canvas);
-  std::string best, attempt;
-  Way taken = ways[0];
-  bool canvas_shows_best = false;
-  for (int k = 0; k < count; ++k) {
-    if (k > 0) start.PutBack(canvas);
-    attempt.clear();
-    DrawOneWay(canvas, target, update, ways[k], blank.bg, attempt);
-    canvas_shows_best = k == 0 || attempt.size() < best.size();
-    if (!canvas_shows_best) continue;
-    best.swap(attempt);
-    taken = ways[k];
-    if (k + 1 < count) shortest.Take(canvas);
-  }
-  if (!canvas_shows_best) shortest.PutBack(canvas);
-  out += best;
-  return taken.clear;
+  return DrawShortest(canvas, target, update, WaysFor(order, changed, can_clear), blank.bg, touched,
+                      out);
 }
 
 }  // namespace kesmir

@@ -53,12 +53,16 @@ struct Update {
 RowSet ChangedRows(const Canvas& canvas, const DrawTarget& target, std::span<const Look> want);
 
 // Row by row: on each changed row the runs of changed cells, left to right.
-void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out);
+// It gives up once `out` holds more than `limit` bytes (then of no use).
+void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+              std::size_t limit = std::string::npos);
 // The changed cells of one row (`want` is that row's looks).
 void DrawRow(Canvas& canvas, const DrawTarget& target, int row, std::span<const Look> want,
              std::string& out);
 // One colour at a time, the commonest first.
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out);
+// It gives up as DrawRows does.
+void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+                 std::size_t limit = std::string::npos);
 // Erases every picture row to one blank (one that erasing draws).
 void ClearIn(Canvas& canvas, const DrawTarget& target, Look blank, std::string& out);
 // Scrolls the picture up one row where most rows moved up one; whether it

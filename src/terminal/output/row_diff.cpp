@@ -74,8 +74,10 @@ void DrawRow(Canvas& canvas, const DrawTarget& target, int row, std::span<const 
   }
 }
 
-void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out) {
+void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+              std::size_t limit) {
   update.changed.ForEach([&](int r) {
+    if (out.size() > limit) return;
     DrawRow(canvas, target, r + 1, update.want.subspan(Screen::Index(1, r + 1), kColumns), out);
   });
 }
