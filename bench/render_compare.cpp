@@ -45,6 +45,7 @@
 #include "line_set_scanner.h"
 #include "palette.h"
 #include "pty_drain.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "session.h"
 #include "terminal_emulator.h"
@@ -217,9 +218,7 @@ class CursesSide : public Side {
 class OurSide : public Side {
  public:
   explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
-      : renderer_(profile) {
-    renderer_.UseRepAfterUtf8(rep_after_utf8);
-  }
+      : record_(testing::RecordFor(profile, rep_after_utf8)), renderer_(record_) {}
   Clock::duration Update(const SessionUpdate& update) override {
     const Clock::time_point start = Clock::now();
     bytes_.clear();
@@ -231,6 +230,7 @@ class OurSide : public Side {
 
  private:
   Pipe pipe_;
+  TerminalRecord record_;
   Renderer renderer_;
   std::string bytes_;
 };

@@ -113,6 +113,8 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
 
   profile.erase = facts.terminfo_bce || (!facts.terminfo_found && linux_console);
 
+  profile.tabs = facts.terminfo_init_tabs == 8 && facts.terminfo_ht;
+
   profile.sync = facts.terminfo_sync || OfAny(term, SyncFamilies()) ||
                  OfAny(facts.term_program, SyncPrograms());
   return profile;

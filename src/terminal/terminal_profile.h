@@ -35,6 +35,8 @@
 //            them (xterm does, tmux does not)
 //   sync (*): terminfo extended `Sync`, or TERM xterm-kitty, foot*, contour,
 //            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
+//   tabs:    HT to the next tab stop where terminfo has `it#8` and `ht`,
+//            the stops set every 8 columns at the take-over
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
 //            take the current background), or on the Linux console
 //   DEC graphics in UTF-8: xterm (TERM xterm*) and terminals whose
@@ -83,6 +85,9 @@ struct TerminalProfile {
   // them in that locale; only the others need the line-drawing set or a
   // stand-in. Empty in UTF-8.
   std::string charset{};
+  // HT moves to tab stops every 8 columns: the program sets them so when
+  // it takes the terminal over (TBC, then HTS).
+  bool tabs = false;
   friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
 };
 
@@ -102,7 +107,9 @@ struct TerminalFacts {
   bool terminfo_bce = false;
   bool terminfo_acsc = false;
   bool terminfo_sync = false;
-  bool terminfo_u8 = false;  // U8: line drawing must be UTF-8 in UTF-8 mode
+  bool terminfo_u8 = false;     // U8: line drawing must be UTF-8 in UTF-8 mode
+  int terminfo_init_tabs = -1;  // it#: the tab stops a terminal starts with
+  bool terminfo_ht = false;     // ht is the tab character
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;

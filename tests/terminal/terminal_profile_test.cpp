@@ -124,6 +124,24 @@ const ProfileCase kCases[] = {
     {"Utf8NeedsNoCharacterSet",
      With(Facts("xterm-256color", 256, true, true), [](TerminalFacts& f) { f.codeset = "UTF-8"; }),
      {CM::k256, GM::kUnicode, true, true, false, true}},
+    // HT where the terminal starts with a stop every 8 columns and has it.
+    {"TabsEveryEightWithHt",
+     With(Facts("mystery", 16),
+          [](TerminalFacts& f) {
+            f.terminfo_init_tabs = 8;
+            f.terminfo_ht = true;
+          }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", true}},
+    {"NoTabsOfAnotherWidth",
+     With(Facts("mystery", 16),
+          [](TerminalFacts& f) {
+            f.terminfo_init_tabs = 4;
+            f.terminfo_ht = true;
+          }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false}},
+    {"NoTabsWithoutHt",
+     With(Facts("mystery", 16), [](TerminalFacts& f) { f.terminfo_init_tabs = 8; }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false}},
 };
 
 // Failure messages name the case, not its bytes.
@@ -141,6 +159,7 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
   EXPECT_EQ(got.sync, want.sync);
   EXPECT_EQ(got.dec_in_utf8, want.dec_in_utf8);
   EXPECT_EQ(got.charset, want.charset);
+  EXPECT_EQ(got.tabs, want.tabs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),

@@ -17,6 +17,7 @@
 #include "conversation.h"
 #include "key_decoder.h"
 #include "output_profile.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
@@ -268,6 +269,8 @@ TerminalFacts Xterm(std::string term, int colours, bool utf8 = true, std::string
   facts.terminfo_rep = true;
   facts.terminfo_bce = true;
   facts.terminfo_acsc = true;
+  facts.terminfo_init_tabs = 8;
+  facts.terminfo_ht = true;
   facts.terminfo_names = facts.term + "|xterm";
   return facts;
 }
@@ -307,12 +310,16 @@ const Terminal kTerminals[] = {
     {"LinuxConsole", LinuxConsole(), ColorMode::k8, GlyphMode::kUnicode},
 };
 
+// What the terminal answered: REP after a UTF-8 glyph, and with it (as
+// xterm.js answers) REP into the last column and synchronized output.
 struct RepAfterUtf8 {
   const char* name;
   bool on;
+  bool all_answers = false;
 };
 void PrintTo(const RepAfterUtf8& r, std::ostream* out) { *out << r.name; }
-const RepAfterUtf8 kRepAfterUtf8[] = {{"RepAfterUtf8Off", false}, {"RepAfterUtf8On", true}};
+const RepAfterUtf8 kRepAfterUtf8[] = {
+    {"RepAfterUtf8Off", false}, {"RepAfterUtf8On", true}, {"EveryAnswerYes", true, true}};
 
 // The terminal's size: 80x25 shows the picture whole, 80x24 its rows 1-24.
 struct Size {
@@ -404,8 +411,9 @@ TEST_P(XtermJsTest, EveryPictureOfTheSessionShowsExactly) {
             std::tuple(terminal.colours, terminal.glyphs, terminal.sync))
       << "the program judged the terminal otherwise";
   const OutputProfile profile(chosen);
-  Renderer renderer(chosen, kColumns, size.rows);
-  renderer.UseRepAfterUtf8(rep.on);
+  TerminalRecord record = testing::RecordFor(chosen, rep.on);
+  if (rep.all_answers) record.rep_to_last_column = record.synchronized_output = Answer::kYes;
+  Renderer renderer(record, kColumns, size.rows);
   const int rows = renderer.visible_rows();
 
   const Session& session = ReferenceSession();
@@ -439,7 +447,7 @@ TEST_F(XtermJsProbeTest, AnswersThatItRepeatsAUtf8GlyphAndThePictureCoversThePro
   record.rep_after_utf8 = Answer::kAwaited;
 
   const auto& first = ReferenceSession().updates.front();
-  Renderer renderer(record.profile);
+  Renderer renderer(record);
   std::string out = probe;
   renderer.Render(first.screen, first.cursor, out);
   std::string error;

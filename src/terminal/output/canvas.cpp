@@ -3,38 +3,39 @@
 
 #include <algorithm>
 
+#include "move_planner.h"
+
 namespace kesmir {
 
-void MoveCursor(Canvas& canvas, const Surface& surface, int column, int row, std::string& out) {
-  MoveTo(canvas.pen, column, row, canvas.Moves(surface), out);
+void MoveCursor(Canvas& canvas, const DrawTarget& target, int column, int row, std::string& out) {
+  MoveTo(canvas.pen, column, row, canvas.shown, target, out);
 }
 
-bool RepeatPays(const Surface& surface, const Glyph& glyph, int count) {
-  if (!surface.profile.terminal().rep || count < 2) return false;
-  if (glyph.size > 1 && !surface.rep_after_utf8) return false;
+bool RepeatPays(const DrawTarget& target, const Glyph& glyph, int count) {
+  if (count < 2 || !target.Repeats(glyph)) return false;
   return glyph.size + CsiCost(count - 1) < glyph.size * count;
 }
 
-void WriteRun(Canvas& canvas, const Surface& surface, Look look, int column, int row, int count,
+void WriteRun(Canvas& canvas, const DrawTarget& target, Look look, int column, int row, int count,
               std::string& out) {
-  MoveCursor(canvas, surface, column, row, out);
-  SetSgr(canvas.pen, look, surface.profile, out);
-  const bool repeat = RepeatPays(surface, surface.profile.glyph_of(look), count);
-  PutGlyphs(canvas.pen, look, count, repeat, surface.profile, surface.columns, out);
+  MoveCursor(canvas, target, column, row, out);
+  SetSgr(canvas.pen, look, target.profile, out);
+  const bool repeat = RepeatPays(target, target.profile.glyph_of(look), count);
+  PutGlyphs(canvas.pen, look, count, repeat, target, out);
   const auto first = canvas.shown.begin() + static_cast<long>(Screen::Index(column, row));
   std::fill(first, first + count, look);
 }
 
-void EraseRun(Canvas& canvas, const Surface& surface, Look blank, int column, int row, int count,
+void EraseRun(Canvas& canvas, const DrawTarget& target, Look blank, int column, int row, int count,
               bool to_end, std::string& out) {
-  MoveCursor(canvas, surface, column, row, out);
-  SetSgr(canvas.pen, blank, surface.profile, out);
+  MoveCursor(canvas, target, column, row, out);
+  SetSgr(canvas.pen, blank, target.profile, out);
   if (to_end) {
     AppendControl(canvas.pen, "\x1b[K", out);
     count = kColumns - column + 1;
   } else {
     AppendCsi(out, count, 'X');
-    canvas.pen.last = kUnknownLook;
+    canvas.pen.last_glyph = kUnknownLook;
   }
   const auto first = canvas.shown.begin() + static_cast<long>(Screen::Index(column, row));
   std::fill(first, first + count, blank);

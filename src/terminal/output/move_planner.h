@@ -2,29 +2,33 @@
 // the cheapest taken: CUP; or a vertical part (none, line feeds, CUD, CUU,
 // reverse index) followed by a horizontal one (none, CR, CHA, CUF, CUB,
 // backspaces, rewriting the known cells on the way, REP of the glyph just
-// written). Pure: the pen and what the terminal shows go in, bytes come out.
+// written, HT to tab stops from the cursor or after a CR and then the rest
+// of the way). Pure: the pen, the cells the terminal shows and the target
+// go in, bytes come out.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "draw_target.h"
 #include "look.h"
-#include "output_profile.h"
 #include "pen.h"
 
 namespace kesmir {
 
-// What the planner may rely on: the cells the terminal shows (row by row,
-// kColumns wide, kUnknownLook where not known), its size, and whether
-// REP repeats a UTF-8 glyph.
-struct MoveContext {
-  const OutputProfile& profile;
-  const Look* shown;
-  int columns, rows;
-  bool rep_after_utf8 = false;
-};
-
 enum class VerticalWay { kNone, kLineFeeds, kDown, kUp, kReverseIndex };
-enum class HorizontalWay { kNone, kCr, kCha, kForward, kBack, kBackspaces, kRewrite, kRepeat };
+enum class HorizontalWay {
+  kNone,
+  kCr,
+  kCha,
+  kForward,
+  kBack,
+  kBackspaces,
+  kRewrite,
+  kRepeat,
+  kTabs,
+  kCrTabs
+};
 
 // One way to reach a cell.
 struct Move {
@@ -38,13 +42,13 @@ struct Move {
 // Longest stretch of known cells rewritten to move right.
 inline constexpr int kMaxRewrite = 6;
 
-// The cheapest way from the pen's cursor to (column, row).
-Move PlanMove(const Pen& pen, int column, int row, const MoveContext& context);
+// The cheapest way from the pen's cursor to (column, row). `shown`: the
+// cells the terminal shows, row by row, kColumns wide, kUnknownLook where
+// not known.
+Move PlanMove(const Pen& pen, int column, int row, std::span<const Look> shown,
+              const DrawTarget& target);
 // Appends the bytes of the cheapest way and updates the pen.
-void MoveTo(Pen& pen, int column, int row, const MoveContext& context, std::string& out);
-// The cost of MoveTo, nothing sent.
-inline int MoveCost(const Pen& pen, int column, int row, const MoveContext& context) {
-  return pen.At(column, row) ? 0 : PlanMove(pen, column, row, context).cost;
-}
+void MoveTo(Pen& pen, int column, int row, std::span<const Look> shown, const DrawTarget& target,
+            std::string& out);
 
 }  // namespace kesmir

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "look.h"
+#include "screen.h"
 #include "terminal_profile.h"
 
 namespace kesmir {
@@ -22,6 +23,15 @@ struct Glyph {
   std::uint8_t size = 1;
   bool lines = false;
   std::string_view text() const { return {bytes, size}; }
+};
+
+// What the SGR in force must hold to draw a look: its colours as the
+// profile sends them (0-7 and bold for a bright foreground in 8 colours),
+// and blink. A blank needs only its background and blink.
+struct SgrNeed {
+  bool blank;
+  int fg, bg;
+  bool blink, bold;
 };
 
 class OutputProfile {
@@ -49,9 +59,43 @@ class OutputProfile {
   // The bytes one switch between the sets costs.
   int switch_cost() const { return sets_by_g0() ? 3 : 1; }
 
+  // How a console cell goes out, blink and all, in one place.
+  // Its look: a blank keeps its background and its blink (a blinking blank
+  // shows where a terminal draws blink as a bright background) but drops
+  // its foreground, which no one sees; a full block that does not blink is
+  // the same to the eye as a blank in its colour, and is kept as one where
+  // solid_blocks() and the colour is a background the terminal has.
   Look LookOf(Cell cell) const {
-    return kesmir::LookOf(cell, solid_blocks(), bright_backgrounds());
+    const int fg = Foreground(cell.attr);
+    const int bg = Background(cell.attr);
+    const bool blink = Blinks(cell.attr);
+    if (IsBlankCode(cell.code)) return BlankLook(bg, blink);
+    if (solid_blocks() && cell.code == kFullBlockCode && !blink && (fg < 8 || bright_backgrounds()))
+      return BlankLook(fg);
+    return MakeLook(cell.code, fg, bg, blink);
   }
+  // The SGR that draws a look; blink goes out as SGR 5 (25 ends it), a
+  // bright foreground in 8 colours as bold (SGR 1, 22 ends it).
+  SgrNeed NeedOf(Look look) const {
+    const bool blank = IsBlank(look);
+    const int fg = FgOf(look);
+    return SgrNeed{.blank = blank,
+                   .fg = eight_colours() ? (fg & 7) : fg,
+                   .bg = BgOf(look),
+                   .blink = BlinkOf(look),
+                   .bold = !blank && eight_colours() && fg >= 8};
+  }
+  static std::string_view BlinkParam(bool on) { return on ? "5" : "25"; }
+  static std::string_view BoldParam(bool on) { return on ? "1" : "22"; }
+  // Whether erasing (ECH, EL, ED) draws a look: a blank that does not
+  // blink, where erased cells take the background. An erase never blinks.
+  bool Erases(Look look) const { return profile_.erase && IsBlank(look) && !BlinkOf(look); }
+  // The blanks that one SGR draws alike, numbered: a key for each
+  // background and blink, below kBlankKeys. Any SGR with that background
+  // and blink draws the blank, whatever its foreground.
+  static constexpr int kBlankKeys = 0x20;
+  static int BlankKey(Look look) { return BgOf(look) | (BlinkOf(look) ? 0x10 : 0); }
+  static Look BlankOfKey(int key) { return BlankLook(key & 15, (key & 0x10) != 0); }
 
  private:
   TerminalProfile profile_;

@@ -5,21 +5,6 @@ namespace kesmir {
 
 namespace {
 
-// What a look asks of the SGR: its colours as the profile sends them.
-struct SgrWanted {
-  bool blank;
-  int fg, bg;
-  bool blink, bold;
-};
-
-SgrWanted WantedFor(Look look, const OutputProfile& profile) {
-  const bool eight = profile.eight_colours();
-  const bool blank = IsBlank(look);
-  const int fg = FgOf(look);
-  return SgrWanted{blank, eight ? (fg & 7) : fg, BgOf(look), BlinkOf(look),
-                   !blank && eight && fg >= 8};
-}
-
 // Parameters joined by ';'.
 class Params {
  public:
@@ -33,23 +18,24 @@ class Params {
   std::string text_;
 };
 
-Params Delta(const Sgr& have, const SgrWanted& want, const OutputProfile& profile) {
+Params Delta(const Sgr& have, const SgrNeed& want, const OutputProfile& profile) {
   Params delta;
-  if (have.blink != want.blink) delta.Add(want.blink ? "5" : "25");
+  if (have.blink != want.blink) delta.Add(OutputProfile::BlinkParam(want.blink));
   if (!want.blank) {
-    if (profile.eight_colours() && have.bold != want.bold) delta.Add(want.bold ? "1" : "22");
+    if (profile.eight_colours() && have.bold != want.bold)
+      delta.Add(OutputProfile::BoldParam(want.bold));
     if (have.fg != want.fg) delta.Add(profile.fg(want.fg));
   }
   if (have.bg != want.bg) delta.Add(profile.bg(want.bg));
   return delta;
 }
 
-Params Reset(const SgrWanted& want, const OutputProfile& profile) {
+Params Reset(const SgrNeed& want, const OutputProfile& profile) {
   Params reset;
   reset.Add("0");
   if (!want.blank) reset.Add(profile.fg(want.fg));
-  if (want.blink) reset.Add("5");
-  if (want.bold) reset.Add("1");
+  if (want.blink) reset.Add(OutputProfile::BlinkParam(true));
+  if (want.bold) reset.Add(OutputProfile::BoldParam(true));
   reset.Add(profile.bg(want.bg));
   return reset;
 }
@@ -70,16 +56,17 @@ int CsiCost(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
 
 bool SgrFits(const Sgr& sgr, Look look, const OutputProfile& profile) {
   if (!sgr.known) return false;
-  const SgrWanted want = WantedFor(look, profile);
+  const SgrNeed want = profile.NeedOf(look);
   if (sgr.bg != want.bg || sgr.blink != want.blink) return false;
   return want.blank || (sgr.fg == want.fg && sgr.bold == want.bold);
 }
 
 void SetSgr(Pen& pen, Look look, const OutputProfile& profile, std::string& out) {
   if (SgrFits(pen.sgr, look, profile)) return;
-  const SgrWanted want = WantedFor(look, profile);
+  const SgrNeed want = profile.NeedOf(look);
   const Params reset = Reset(want, profile);
   out += "\x1b[";
+  pen.last_glyph = kUnknownLook;
   if (pen.sgr.known) {
     const Params delta = Delta(pen.sgr, want, profile);
     if (delta.text().size() <= reset.text().size()) {
@@ -91,56 +78,59 @@ void SetSgr(Pen& pen, Look look, const OutputProfile& profile, std::string& out)
       }
       pen.sgr.bg = want.bg;
       pen.sgr.blink = want.blink;
-      pen.last = kUnknownLook;
       return;
     }
   }
   out += reset.text();
   out += 'm';
-  pen.sgr = Sgr{true, want.blank ? Sgr::kDefaultColour : want.fg, want.bg, want.blink, want.bold};
-  pen.last = kUnknownLook;
+  pen.sgr = Sgr{.known = true,
+                .fg = want.blank ? Sgr::kDefaultColour : want.fg,
+                .bg = want.bg,
+                .blink = want.blink,
+                .bold = want.bold};
 }
 
 void ResetSgr(Pen& pen, std::string& out) {
   out += "\x1b[0m";
-  pen.sgr = Sgr{true, Sgr::kDefaultColour, Sgr::kDefaultColour, false, false};
-  pen.last = kUnknownLook;
+  pen.sgr = kPlainSgr;
+  pen.last_glyph = kUnknownLook;
 }
 
 void UseSet(Pen& pen, bool lines, const OutputProfile& profile, std::string& out) {
-  if (!profile.switches_sets() || (pen.set_known && pen.lines == lines)) return;
+  if (!profile.switches_sets() || pen.set == CharacterSet{.known = true, .lines = lines}) return;
   if (profile.sets_by_g0()) {
     out += lines ? "\x1b(0" : "\x1b(B";
   } else {
     out += lines ? '\x0e' : '\x0f';  // SO: G1, SI: G0
   }
-  pen.lines = lines;
-  pen.set_known = true;
-  pen.last = kUnknownLook;
+  pen.set = CharacterSet{.known = true, .lines = lines};
+  pen.last_glyph = kUnknownLook;
 }
 
-void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const OutputProfile& profile,
-               int columns, std::string& out) {
-  const Glyph& glyph = profile.glyph_of(look);
+void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& target,
+               std::string& out) {
+  const Glyph& glyph = target.profile.glyph_of(look);
   // The line-drawing set is in force for the bytes it maps, and only then.
-  UseSet(pen, glyph.lines, profile, out);
-  if (repeat && count > 1) {
+  UseSet(pen, glyph.lines, target.profile, out);
+  repeat = repeat && count > 1;
+  if (repeat) {
     out += glyph.text();
     AppendCsi(out, count - 1, 'b');
   } else {
     for (int i = 0; i < count; ++i) out += glyph.text();
   }
-  pen.last = look;
-  const int next = pen.column + count;
-  if (next > columns) {
-    pen.cursor_known = false;  // a wrap is pending in the last column
-    pen.wrap_pending = true;
-  } else if (repeat && count > 1 && next == columns) {
-    // Some emulators (libvterm) take a repeat that stops one short of the
-    // last column as having filled it; a motion of our own puts that right.
-    pen.cursor_known = false;
+  pen.last_glyph = look;
+  const int next = pen.cursor.column + count;
+  // Past the last column a wrap is pending. After a repeat that stops one
+  // short of it where the terminal did not say where that leaves the
+  // cursor, it stands in the last column with a wrap pending in some
+  // terminals and not in others: a CR takes it to column 1 of the row in
+  // either, as after a wrap.
+  if (next > target.columns || (repeat && !target.KnowsCursorAfterRepeat(next))) {
+    pen.cursor.known = false;
+    pen.cursor.wrap_pending = true;
   } else {
-    pen.column = next;
+    pen.cursor.column = next;
   }
 }
 

@@ -1,11 +1,13 @@
-// What the terminal is known to show and be in, as one value: where the
-// cursor is, the SGR in force, the character set in use, and the glyph just
-// written (which REP repeats). A way of drawing is tried on a copy. Pure:
-// each change appends its bytes and updates the pen.
+// What the terminal is known to be in, as one value: where the cursor is,
+// the SGR in force, the character set in use, and the glyph just written
+// (which REP repeats). A way of drawing is tried on a copy. Pure: each
+// change appends its bytes and updates the pen.
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "draw_target.h"
 #include "look.h"
 #include "output_profile.h"
 
@@ -20,29 +22,43 @@ struct Sgr {
   friend bool operator==(const Sgr&, const Sgr&) = default;
 };
 
-struct Pen {
-  // The cursor; not known also while a wrap is pending in the last column.
-  bool cursor_known = false;
+// SGR 0: the terminal's own colours.
+inline constexpr Sgr kPlainSgr{.known = true};
+
+// Where the cursor stands, as far as known.
+struct Cursor {
+  // Not known also while a wrap is pending in the last column.
+  bool known = false;
   int column = 1, row = 1;
   // A wrap is pending after the last column of `row`: a CR takes the
   // cursor to column 1 of that row in every terminal.
   bool wrap_pending = false;
-  Sgr sgr;
-  // Whether the DEC line-drawing set is in use, if known.
-  bool set_known = false;
+  friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+
+// The character set in use, if known: the DEC line-drawing set or the
+// usual one.
+struct CharacterSet {
+  bool known = false;
   bool lines = false;
+  friend bool operator==(const CharacterSet&, const CharacterSet&) = default;
+};
+
+struct Pen {
+  Cursor cursor;
+  Sgr sgr;
+  CharacterSet set;
   // The look of the glyph written last, with nothing sent since: what REP
   // would repeat. kUnknownLook after anything else.
-  Look last = kUnknownLook;
+  Look last_glyph = kUnknownLook;
   friend bool operator==(const Pen&, const Pen&) = default;
 
-  bool At(int c, int r) const { return cursor_known && column == c && row == r; }
-  void MoveTo(int c, int r) {
-    cursor_known = true;
-    wrap_pending = false;
-    column = c;
-    row = r;
-    last = kUnknownLook;
+  bool At(int column, int row) const {
+    return cursor.known && cursor.column == column && cursor.row == row;
+  }
+  void MoveTo(int column, int row) {
+    cursor = Cursor{.known = true, .column = column, .row = row};
+    last_glyph = kUnknownLook;
   }
 };
 
@@ -58,14 +74,14 @@ void ResetSgr(Pen& pen, std::string& out);
 void UseSet(Pen& pen, bool lines, const OutputProfile& profile, std::string& out);
 // Writes `count` of the glyph of `look` from the cursor, the SGR and set in
 // force fitting it; REP where `repeat` (count > 1). The cursor moves on;
-// past the last column of a `columns` wide terminal a wrap is pending.
-void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const OutputProfile& profile,
-               int columns, std::string& out);
+// past the target's last column a wrap is pending.
+void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& target,
+               std::string& out);
 // Bytes that are neither glyph nor known motion (an erase, a mode): the
 // glyph REP would repeat is no longer known to be the last.
 inline void AppendControl(Pen& pen, std::string_view bytes, std::string& out) {
   out += bytes;
-  pen.last = kUnknownLook;
+  pen.last_glyph = kUnknownLook;
 }
 
 // CSI n <final>, with n left out where it is the default of 1, and its cost.

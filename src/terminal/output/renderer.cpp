@@ -2,9 +2,12 @@
 // visibility, and each update handed to the diff.
 #include "renderer.h"
 
+#include <cstring>
+
 namespace kesmir {
 
-Renderer::Renderer(const TerminalProfile& profile, int columns, int rows) : output_(profile) {
+Renderer::Renderer(const TerminalRecord& record, int columns, int rows)
+    : record_(&record), output_(record.profile) {
   columns_ = 0;
   Resize(columns, rows);
 }
@@ -34,9 +37,9 @@ void Renderer::ShowCursor(bool visible, std::string& out) {
   visibility_ = want;
 }
 
-void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
-  if (cursor.visible && cursor.row <= visible_rows()) {
-    MoveCursor(canvas_, surface(), cursor.column, cursor.row, out);
+void Renderer::PlaceCursor(const DrawTarget& on, const CursorState& cursor, std::string& out) {
+  if (cursor.visible && cursor.row <= on.picture_rows) {
+    MoveCursor(canvas_, on, cursor.column, cursor.row, out);
     ShowCursor(true, out);
   } else {
     ShowCursor(false, out);
@@ -45,33 +48,49 @@ void Renderer::PlaceCursor(const CursorState& cursor, std::string& out) {
 
 void Renderer::Render(const Screen& screen, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
+  const DrawTarget on = target();
+  bool hold = false;
   if (layout_ == Layout::kNotice) {
     if (clear_needed_) {
-      DrawNotice(canvas_, output_, columns_, rows_, out);
+      DrawNotice(canvas_, on, out);
       ShowCursor(false, out);
       clear_needed_ = false;
     }
   } else {
-    if (clear_needed_) Repaint(canvas_, output_, out);
+    const bool repaint = clear_needed_;
+    if (repaint) Repaint(canvas_, on, out);
     clear_needed_ = false;
-    const int rows = visible_rows();
     // Hide the cursor before drawing when it is to be hidden anyway.
-    if (!(cursor.visible && cursor.row <= rows)) ShowCursor(false, out);
-    std::array<Look, kCellCount> want{};
-    for (int i = 0; i < rows * kColumns; ++i) want[i] = output_.LookOf(screen.cells[i]);
-    const Surface on = surface();
-    TryScroll(canvas_, on, want.data(), out);
-    DrawChanges(canvas_, on, want.data(), order_, out);
-    PlaceCursor(cursor, out);
+    if (!(cursor.visible && cursor.row <= on.picture_rows)) ShowCursor(false, out);
+    Update update{.want = want_, .changed = TakeScreen(screen, repaint)};
+    TryScroll(canvas_, on, update, out);
+    const bool cleared = DrawChanges(canvas_, on, update, order_, out);
+    PlaceCursor(on, cursor, out);
+    // A repaint that erases the screen first shows only once it is whole.
+    hold = on.synchronized && (repaint || cleared);
   }
-  if (output_.terminal().sync && out.size() - start > kSyncThreshold) {
+  if (hold || (output_.terminal().sync && out.size() - start > kSyncThreshold)) {
     out.insert(start, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }
 }
 
+RowSet Renderer::TakeScreen(const Screen& screen, bool all) {
+  RowSet changed;
+  constexpr std::size_t kRowCells = kColumns * sizeof(Cell);
+  for (int r = 0; r < visible_rows(); ++r) {
+    const std::size_t first = Screen::Index(1, r + 1);
+    if (!all && std::memcmp(&screen.cells[first], &drawn_.cells[first], kRowCells) == 0) continue;
+    std::memcpy(&drawn_.cells[first], &screen.cells[first], kRowCells);
+    for (std::size_t i = first; i < first + kColumns; ++i)
+      want_[i] = output_.LookOf(screen.cells[i]);
+    changed.Add(r);
+  }
+  return changed;
+}
+
 std::string Renderer::LeaveSequence(bool interrupted) const {
-  return LeaveBytes(output_, layout_, columns_, rows_, interrupted);
+  return LeaveBytes(target(), layout_, interrupted);
 }
 
 }  // namespace kesmir

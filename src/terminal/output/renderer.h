@@ -4,9 +4,11 @@
 // it knows. No I/O; the caller writes the bytes.
 //
 // The jobs are split: the output profile says how each glyph and colour
-// goes out, the pen and the move planner how the terminal's state changes,
-// the diff how an update's changes are drawn, the session how the terminal
-// is taken over and handed back. This class ties them to a terminal size.
+// goes out, the draw target what the terminal can do (from that profile and
+// the terminal's answers in the record), the pen and the move planner how
+// the terminal's state changes, the diff how an update's changes are drawn,
+// the session how the terminal is taken over and handed back. This class
+// ties them to a terminal size.
 //
 // The picture stands at the top-left. A terminal of 80x25 or more shows it
 // whole, one of 80x24 its rows 1-24; a smaller one shows a short centred
@@ -18,10 +20,11 @@
 
 #include "canvas.h"
 #include "diff.h"
+#include "draw_target.h"
 #include "output_profile.h"
 #include "screen.h"
 #include "session.h"
-#include "terminal_profile.h"
+#include "terminal_record.h"
 
 namespace kesmir {
 
@@ -29,15 +32,16 @@ class Renderer {
  public:
   using Layout = kesmir::Layout;
 
-  // The least terminal that shows the picture (rows 1-24).
-  static constexpr int kNeedColumns = kLeastColumns;
-  static constexpr int kNeedRows = kLeastRows;
   // Updates longer than this are wrapped in synchronized output.
   static constexpr std::size_t kSyncThreshold = 512;
 
-  explicit Renderer(const TerminalProfile& profile = {}, int columns = kColumns, int rows = kRows);
+  // Draws for the terminal of `record`: its profile, read once here, and
+  // its answers (REP after a UTF-8 glyph and into the last column,
+  // synchronized output), read at every Render. The record outlives the
+  // renderer.
+  explicit Renderer(const TerminalRecord& record, int columns = kColumns, int rows = kRows);
+  Renderer(const TerminalRecord&& record, int columns = kColumns, int rows = kRows) = delete;
 
-  const TerminalProfile& profile() const { return output_.terminal(); }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   Layout layout() const { return layout_; }
@@ -56,10 +60,6 @@ class Renderer {
   // blank, where that is possible), or always one way (for tests).
   using Order = DrawOrder;
   void set_order(Order order) { order_ = order; }
-
-  // Whether REP may follow a UTF-8 glyph: only once the terminal has shown,
-  // by its answer to the REP probe, that it repeats one.
-  void UseRepAfterUtf8(bool on) { rep_after_utf8_ = on; }
 
   // Appends to `out` the bytes that make the terminal show `screen` and the
   // cursor; nothing when it shows them already.
@@ -80,14 +80,24 @@ class Renderer {
  private:
   enum class Visibility { kUnknown, kShown, kHidden };
 
-  Surface surface() const {
-    return Surface{output_, columns_, rows_, visible_rows(), rep_after_utf8_};
+  // The terminal as this update draws on it.
+  DrawTarget target() const {
+    return DrawTarget{.profile = output_,
+                      .columns = columns_,
+                      .rows = rows_,
+                      .picture_rows = visible_rows(),
+                      .rep_after_utf8 = record_->UsesRepAfterUtf8(),
+                      .rep_to_last_column = record_->UsesRepToLastColumn(),
+                      .synchronized = record_->UsesSynchronizedOutput()};
   }
   void ShowCursor(bool visible, std::string& out);
-  void PlaceCursor(const CursorState& cursor, std::string& out);
+  // The looks of the rows of `screen` that changed since the last update;
+  // which rows may now differ from what the terminal shows.
+  RowSet TakeScreen(const Screen& screen, bool all);
+  void PlaceCursor(const DrawTarget& on, const CursorState& cursor, std::string& out);
 
+  const TerminalRecord* record_;
   OutputProfile output_;
-  bool rep_after_utf8_ = false;
   Order order_ = Order::kShortest;
   int columns_ = kColumns;
   int rows_ = kRows;
@@ -97,6 +107,10 @@ class Renderer {
   bool clear_needed_ = true;
   Canvas canvas_;
   Visibility visibility_ = Visibility::kUnknown;
+  // The screen last drawn and its looks, picture rows only: a row whose
+  // cells are the same needs no new looks, and shows them already.
+  Screen drawn_;
+  std::array<Look, kCellCount> want_{};
 };
 
 }  // namespace kesmir

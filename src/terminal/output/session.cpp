@@ -63,18 +63,66 @@ int PictureRows(Layout layout) {
   return 0;
 }
 
-void Repaint(Canvas& canvas, const OutputProfile& profile, std::string& out) {
+namespace {
+
+// SGR 0, the character sets the profile draws from, no scroll region, the
+// cursor home (which setting the region does); what the canvas knew is
+// forgotten.
+void TakeOver(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  const OutputProfile& profile = target.profile;
   ResetSgr(canvas.pen, out);
   if (profile.sets_by_g0()) {
     out += "\x1b(B";
   } else if (profile.switches_sets()) {
     out += "\x1b(B\x1b)0\x0f";  // G0 ASCII, G1 the line-drawing set, G0 in use
   }
-  canvas.pen.set_known = true;
-  canvas.pen.lines = false;
-  out += "\x1b[r\x1b[H\x1b[2J";
+  canvas.pen.set = CharacterSet{.known = true, .lines = false};
+  out += "\x1b[r";
   canvas.pen.MoveTo(1, 1);
   canvas.shown.fill(kUnknownLook);
+}
+
+// Whatever tab stops the terminal had, one every 8 columns across it: all
+// cleared (TBC), then each set (HTS) from row 1.
+void SetTabStops(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  out += "\x1b[3g";
+  for (int stop = 1 + DrawTarget::kTabWidth; stop <= target.columns;
+       stop += DrawTarget::kTabWidth) {
+    AppendCsi(out, DrawTarget::kTabWidth, 'C');
+    out += "\x1bH";
+    canvas.pen.MoveTo(stop, 1);
+  }
+}
+
+// What lies outside the picture, erased in the terminal's own colours: the
+// cells right of it on its rows, and the rows under it.
+void EraseOutside(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  if (target.columns > kColumns) {
+    for (int row = 1; row <= target.picture_rows; ++row) {
+      MoveCursor(canvas, target, kColumns + 1, row, out);
+      AppendControl(canvas.pen, "\x1b[K", out);
+    }
+  }
+  if (target.rows > target.picture_rows) {
+    MoveCursor(canvas, target, 1, target.picture_rows + 1, out);
+    AppendControl(canvas.pen, "\x1b[J", out);
+  }
+}
+
+}  // namespace
+
+void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  TakeOver(canvas, target, out);
+  if (target.HasTabs()) SetTabStops(canvas, target, out);
+  // Everything erased first would show as an empty screen until the
+  // picture is drawn, unless synchronized output holds it back. Elsewhere
+  // the picture is drawn over what the terminal shows, and only what lies
+  // outside it is erased.
+  if (target.synchronized) {
+    AppendControl(canvas.pen, "\x1b[2J", out);
+  } else {
+    EraseOutside(canvas, target, out);
+  }
 }
 
 std::vector<std::string> NoticeLines(int columns, int rows) {
@@ -97,9 +145,10 @@ std::vector<std::string> NoticeLines(int columns, int rows) {
   return lines;  // the shortest form, as many whole words as fit
 }
 
-void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int rows,
-                std::string& out) {
-  Repaint(canvas, profile, out);
+void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out) {
+  const int columns = target.columns, rows = target.rows;
+  TakeOver(canvas, target, out);
+  out += "\x1b[2J";  // the notice stands on an empty screen
   const std::vector<std::string> lines = NoticeLines(columns, rows);
   const int count = static_cast<int>(lines.size());
   const int top = NoticeTop(rows, count);
@@ -113,15 +162,16 @@ void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int r
     out += 'H';
     out += lines[i];
   }
-  canvas.pen.cursor_known = false;
-  canvas.pen.last = kUnknownLook;
+  canvas.pen.cursor.known = false;
+  canvas.pen.last_glyph = kUnknownLook;
 }
 
-std::string LeaveBytes(const OutputProfile& profile, Layout layout, int columns, int rows,
-                       bool interrupted) {
+std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted) {
+  const OutputProfile& profile = target.profile;
+  const int columns = target.columns, rows = target.rows;
   std::string out;
   if (interrupted) out += '\x18';  // CAN ends a sequence left half sent
-  if (profile.terminal().sync) out += "\x1b[?2026l";
+  if (profile.terminal().sync || target.synchronized) out += "\x1b[?2026l";
   out += "\x1b[0m";
   if (profile.sets_by_g0()) out += "\x1b(B";
   // G1 as it was is not known: ASCII in both, and G0 in use.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "draw_target.h"
 #include "output_profile.h"
 
 namespace kesmir {
@@ -25,24 +26,23 @@ Layout LayoutFor(int columns, int rows);
 // How many picture rows a layout shows: 25, 24, or 0 for the notice.
 int PictureRows(Layout layout);
 
-// Takes the terminal over: SGR 0, the character sets the profile draws
-// from, no scroll region, everything erased, the cursor home. What the
-// canvas knew is forgotten.
-void Repaint(Canvas& canvas, const OutputProfile& profile, std::string& out);
+// Takes the terminal over for the picture: SGR 0, the character sets the
+// profile draws from, no scroll region, the tab stops where HT is used,
+// and everything erased where synchronized output hides that, else only
+// what lies outside the picture. What the canvas knew is forgotten.
+void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The notice for a terminal of this size, one string a line, top first:
 // whole words, each line at most `columns` wide, at most `rows` lines.
 std::vector<std::string> NoticeLines(int columns, int rows);
 // Clears the terminal and shows the notice centred on it.
-void DrawNotice(Canvas& canvas, const OutputProfile& profile, int columns, int rows,
-                std::string& out);
+void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The bytes that hand the terminal back: colours reset, the usual
 // character set, no scroll region, cursor visible, synchronized output
 // off, and the cursor at column 1 of a row of its own erased in the
 // terminal's own colours. `interrupted` first cancels any sequence a write
 // may have left half sent.
-std::string LeaveBytes(const OutputProfile& profile, Layout layout, int columns, int rows,
-                       bool interrupted);
+std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted);
 
 }  // namespace kesmir

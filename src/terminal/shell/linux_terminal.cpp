@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "key_table.h"
 
@@ -83,13 +84,13 @@ std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options
   return terminal;
 }
 
-LinuxTerminal::LinuxTerminal(const Options& options, const TerminalRecord& record)
+LinuxTerminal::LinuxTerminal(const Options& options, TerminalRecord record)
     : in_fd_(options.input_fd),
       out_fd_(options.output_fd),
-      record_(record),
+      record_(std::move(record)),
       conversation_(record_),
       writer_(options.output_fd),
-      renderer_(record.profile) {}
+      renderer_(record_) {}
 
 bool LinuxTerminal::Start(std::string& why_not) {
   if (!guard_.Install(hand_back::OnEndingSignal, why_not)) return false;
@@ -333,7 +334,6 @@ void LinuxTerminal::TakeAnswer(const TerminalEvent& event) {
   } else {
     PublishPlan();  // an answer may change how a mode is undone
   }
-  renderer_.UseRepAfterUtf8(record_.UsesRepAfterUtf8());
 }
 
 void LinuxTerminal::Absorb() {

@@ -124,7 +124,7 @@ class LinuxTerminal : public Backend {
     std::uint64_t questions_end = hand_back::kNever;
   };
 
-  LinuxTerminal(const Options& options, const TerminalRecord& record);
+  LinuxTerminal(const Options& options, TerminalRecord record);
 
   bool Start(std::string& why_not);
   void WaitForForeground();

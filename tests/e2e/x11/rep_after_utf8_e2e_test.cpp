@@ -17,6 +17,7 @@
 
 #include "cp437.h"
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "rep_bytes.h"
 #include "rep_probe_script.h"
@@ -100,8 +101,8 @@ class XtermPictureE2eTest : public XtermRunsAScript {};
 // libvterm, where it is built in, is shown them too.
 TEST_F(XtermPictureE2eTest, XtermShowsPicturesDrawnWithRepAfterUtf8) {
   const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
-  Renderer renderer(profile);
-  renderer.UseRepAfterUtf8(true);
+  const TerminalRecord record = testing::RecordFor(profile, true);
+  Renderer renderer(record);
   std::mt19937 random(1405u);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);

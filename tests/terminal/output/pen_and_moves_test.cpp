@@ -12,19 +12,20 @@
 namespace kesmir {
 namespace {
 
-TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false) {
+TerminalProfile Sixteen(bool rep = false, bool dec_in_utf8 = false, bool tabs = false) {
   TerminalProfile p;
   p.colors = ColorMode::k16;
   p.glyphs = GlyphMode::kUnicode;
   p.rep = rep;
   p.dec_in_utf8 = dec_in_utf8;
+  p.tabs = tabs;
   return p;
 }
 
 Pen KnownPen(int fg, int bg, bool blink) {
   Pen pen;
-  pen.sgr = Sgr{true, fg, bg, blink, false};
-  pen.set_known = true;
+  pen.sgr = Sgr{.known = true, .fg = fg, .bg = bg, .blink = blink};
+  pen.set.known = true;
   pen.MoveTo(1, 1);
   return pen;
 }
@@ -54,16 +55,17 @@ TEST(PenTest, BlanksKeepTheirBlinkButNotTheirForeground) {
 
 TEST(PenTest, TheLineSetIsInForceForItsOwnGlyphsOnly) {
   const OutputProfile profile(Sixteen(false, true));
+  const DrawTarget target{.profile = profile};
   Pen pen = KnownPen(7, 0, false);
   std::string out;
-  PutGlyphs(pen, MakeLook(196, 7, 0, false), 2, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook('A', 7, 0, false), 1, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook(32, 7, 0, false), 1, false, profile, 80, out);
-  PutGlyphs(pen, MakeLook(179, 7, 0, false), 1, false, profile, 80, out);
+  PutGlyphs(pen, MakeLook(196, 7, 0, false), 2, false, target, out);
+  PutGlyphs(pen, MakeLook('A', 7, 0, false), 1, false, target, out);
+  PutGlyphs(pen, MakeLook(32, 7, 0, false), 1, false, target, out);
+  PutGlyphs(pen, MakeLook(179, 7, 0, false), 1, false, target, out);
   EXPECT_EQ(out,
             "\x0eqq\x0f"
             "A \x0ex");
-  EXPECT_EQ(pen.column, 6);
+  EXPECT_EQ(pen.cursor.column, 6);
 }
 
 TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
@@ -71,10 +73,28 @@ TEST(PenTest, WritingTheLastColumnLeavesAWrapPending) {
   Pen pen = KnownPen(7, 0, false);
   pen.MoveTo(79, 3);
   std::string out;
-  PutGlyphs(pen, MakeLook('x', 7, 0, false), 2, false, profile, 80, out);
-  EXPECT_FALSE(pen.cursor_known);
-  EXPECT_TRUE(pen.wrap_pending);
-  EXPECT_EQ(pen.row, 3);
+  PutGlyphs(pen, MakeLook('x', 7, 0, false), 2, false, DrawTarget{.profile = profile}, out);
+  EXPECT_FALSE(pen.cursor.known);
+  EXPECT_TRUE(pen.cursor.wrap_pending);
+  EXPECT_EQ(pen.cursor.row, 3);
+}
+
+// A REP that stops one short of the last column: libvterm, for one, takes
+// it as having filled that column, so the cursor's place is known after it
+// only where the terminal answered that it stays there; elsewhere it is
+// taken as a wrap pending, which a CR ends in either kind of terminal.
+TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered) {
+  const OutputProfile profile(Sixteen(true));
+  for (const bool answered : {false, true}) {
+    Pen pen = KnownPen(7, 0, false);
+    pen.MoveTo(70, 3);
+    std::string out;
+    PutGlyphs(pen, MakeLook('x', 7, 0, false), 10, true,
+              DrawTarget{.profile = profile, .rep_to_last_column = answered}, out);
+    EXPECT_EQ(out, "x\x1b[9b");
+    EXPECT_EQ(pen.At(80, 3), answered);
+    EXPECT_EQ(pen.cursor.wrap_pending, !answered);
+  }
 }
 
 // The cheapest candidate wins; each row is one situation of the cursor.
@@ -84,6 +104,7 @@ struct MoveCase {
   bool wrap_pending;
   int to_column, to_row;
   const char* bytes;
+  bool tabs = false;  // HT to tab stops every 8 columns
 };
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
@@ -91,23 +112,24 @@ class MovePlannerTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MovePlannerTest, TakesTheCheapestWay) {
   const MoveCase& c = GetParam();
-  const OutputProfile profile(Sixteen(true));
+  const OutputProfile profile(Sixteen(true, false, c.tabs));
   std::array<Look, kCellCount> shown;
   shown.fill(BlankLook(0));
   shown[Screen::Index(10, 5)] = shown[Screen::Index(11, 5)] = MakeLook('=', 7, 0, false);
-  const MoveContext context{profile, shown.data(), 80, 25};
+  const DrawTarget target{.profile = profile};
   Pen pen = KnownPen(7, 0, false);
   pen.MoveTo(c.from_column, c.from_row);
   if (c.wrap_pending) {
-    pen.cursor_known = false;
-    pen.wrap_pending = true;
+    pen.cursor.known = false;
+    pen.cursor.wrap_pending = true;
   }
   const Pen start = pen;
   std::string out;
-  MoveTo(pen, c.to_column, c.to_row, context, out);
+  MoveTo(pen, c.to_column, c.to_row, shown, target, out);
   EXPECT_EQ(out, c.bytes);
   EXPECT_TRUE(pen.At(c.to_column, c.to_row));
-  EXPECT_EQ(PlanMove(start, c.to_column, c.to_row, context).cost, static_cast<int>(out.size()));
+  EXPECT_EQ(PlanMove(start, c.to_column, c.to_row, shown, target).cost,
+            static_cast<int>(out.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ReverseIndex", 30, 5, false, 30, 4, "\x1bM"},
                       MoveCase{"LineFeedsKeepTheColumn", 30, 5, false, 30, 7, "\n\n"},
                       MoveCase{"CrEndsAPendingWrap", 80, 5, true, 1, 6, "\r\n"},
-                      MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"}),
+                      MoveCase{"CupWhereNothingIsKnown", 80, 5, true, 40, 9, "\x1b[9;40H"},
+                      MoveCase{"TabsToAStop", 2, 5, false, 17, 5, "\t\t", true},
+                      MoveCase{"CrThenTabsOnTheNextRow", 30, 5, false, 9, 6, "\r\n\t", true},
+                      MoveCase{"TabPastAndBackspace", 2, 5, false, 16, 5, "\t\t\b", true},
+                      MoveCase{"TabThenRewrite", 2, 5, false, 11, 5, "\t =", true},
+                      MoveCase{"ChaWhereTabsCostMore", 10, 5, false, 50, 5, "\x1b[50G", true},
+                      MoveCase{"NoTabsWithoutThem", 2, 5, false, 17, 5, "\x1b[17G"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

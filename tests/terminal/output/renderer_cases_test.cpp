@@ -9,6 +9,7 @@
 #include <string>
 
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
 
@@ -93,10 +94,10 @@ TEST_P(RendererCaseTest, ShowsEveryCellAndSendsNoTextTheLineSetDoesNotMap) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const auto& [screen_case, profile] = GetParam();
   for (const Renderer::Order order :
-       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kGrouped}) {
-    Renderer renderer(profile.profile);
+       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kByColour}) {
+    const TerminalRecord record = testing::RecordFor(profile.profile, profile.rep_after_utf8);
+    Renderer renderer(record);
     renderer.set_order(order);
-    renderer.UseRepAfterUtf8(profile.rep_after_utf8);
     testing::Emulator emulator(80, 25, profile.profile.glyphs == GlyphMode::kUnicode);
     testing::LineSetScanner scanner;
     Screen screen = testing::BlankScreen(Attr(1, 7));

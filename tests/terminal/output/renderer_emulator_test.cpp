@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "cp437.h"
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
 
@@ -42,7 +44,16 @@ const Mode kModes[] = {
     {"TrueColorRepUtf8", {ColorMode::kTrueColor, GlyphMode::kUnicode, true, false, false}, true},
     {"LinuxConsole", {ColorMode::k8, GlyphMode::kUnicode, false, true, false}},
     {"LineDrawing8", {ColorMode::k8, GlyphMode::kDecGraphics, false, false, false}},
+    {"Unicode16Tabs", {ColorMode::k16, GlyphMode::kUnicode, false, false, false, false, "", true}},
+    {"LineDrawingRepEraseTabs",
+     {ColorMode::k16, GlyphMode::kDecGraphics, true, true, false, false, "", true}},
+    {"Color256DecRunsRepEraseTabsRepUtf8",
+     {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true, "", true},
+     true},
 };
+
+// Tab stops a user may have set (`tabs 4`, say): the program sets its own.
+constexpr const char* kOtherTabStops = "\x1b[3g\x1b[5G\x1bH\x1b[13G\x1bH\x1b[30G\x1bH\x1b[H";
 
 struct OrderName {
   const char* name;
@@ -50,7 +61,7 @@ struct OrderName {
 };
 void PrintTo(const OrderName& c, std::ostream* out) { *out << c.name; }
 const OrderName kOrders[] = {{"Shortest", Renderer::Order::kShortest},
-                             {"Grouped", Renderer::Order::kGrouped}};
+                             {"Grouped", Renderer::Order::kByColour}};
 
 struct Size {
   int columns, rows;
@@ -125,10 +136,11 @@ class RendererEmulatorTest : public ::testing::TestWithParam<std::tuple<Mode, Si
 TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const auto& [mode, size, order] = GetParam();
-  Renderer renderer(mode.profile, size.columns, size.rows);
+  const TerminalRecord record = testing::RecordFor(mode.profile, mode.rep_after_utf8);
+  Renderer renderer(record, size.columns, size.rows);
   renderer.set_order(order.order);
-  renderer.UseRepAfterUtf8(mode.rep_after_utf8);
   Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
+  emulator.Feed(kOtherTabStops);
   testing::LineSetScanner scanner;
   const int rows = renderer.visible_rows();
   std::mt19937 random(20240601u + static_cast<unsigned>(size.columns * 7 + size.rows));
@@ -172,7 +184,8 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
   for (const OrderName& order : kOrders) {
-    Renderer renderer(profile);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
     renderer.set_order(order.order);
     Emulator emulator(80, 25);
     Screen screen;
@@ -212,7 +225,8 @@ TEST(EmulatorRoundTripTest, LineGlyphsAmongAllCodesShowExactly) {
 TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   for (const Mode& mode : kModes) {
-    Renderer renderer(mode.profile, 90, 30);
+    const TerminalRecord record = testing::RecordFor(mode.profile);
+    Renderer renderer(record, 90, 30);
     Emulator emulator(90, 30, mode.profile.glyphs == GlyphMode::kUnicode);
     Screen screen;
     screen.Fill(Cell{32, testing::Attr(1, 15)});
@@ -232,10 +246,92 @@ TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
   }
 }
 
+// Whatever the terminal showed before (the shell's lines, in its colours),
+// the first picture leaves nothing of it: drawn over it, with what lies
+// outside the picture erased in the terminal's own colours; or, where
+// synchronized output hides it, after erasing everything.
+TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
+  const TerminalProfile profile{
+      ColorMode::k16, GlyphMode::kUnicode, true, true, false, false, "", true};
+  for (const bool synchronized : {false, true})
+    for (const Size size : {Size{80, 25}, Size{100, 30}, Size{90, 24}}) {
+      TerminalRecord record = testing::RecordFor(profile);
+      if (synchronized) record.synchronized_output = Answer::kYes;
+      Renderer renderer(record, size.columns, size.rows);
+      Emulator emulator(size.columns, size.rows);
+      emulator.Feed(kOtherTabStops);
+      for (int row = 1; row <= size.rows; ++row)
+        emulator.Feed("\x1b[" + std::to_string(row) + "H\x1b[4" + std::to_string(row % 8) + "m" +
+                      std::string(static_cast<std::size_t>(size.columns), 'j'));
+      Screen screen = testing::BlankScreen(testing::Attr(1, 7));
+      testing::Paint(screen, 3, 2, "\xC9\xCD\xCD menu \xCD\xCD\xBB", testing::Attr(1, 15));
+      testing::Paint(screen, 1, 24, "F1 Help", testing::Attr(7, 0));
+      std::string out;
+      renderer.Render(screen, CursorState{1, 1, false}, out);
+      emulator.Feed(out);
+      EXPECT_TRUE(ShowsScreen(emulator, screen, profile, renderer.visible_rows()))
+          << size.columns << "x" << size.rows << (synchronized ? ", synchronized" : "");
+    }
+}
+
+// Whether a cell shows `want`: its glyph (Unicode) and background, and its
+// foreground where it is not a blank.
+bool CellShows(const Emulator& emulator, int column, int row, Cell want,
+               const TerminalProfile& profile) {
+  const testing::EmulatorCell got = emulator.CellAt(column, row);
+  const testing::Seen seen = testing::SeenAs(want, profile);
+  const bool blank = seen.cell.code == 0 || seen.cell.code == 32 || seen.cell.code == 255;
+  const char32_t glyph = got.glyph;
+  if (glyph != (blank ? U' ' : kCp437ToUnicode[seen.cell.code])) return false;
+  if (!testing::CheckColour(got.bg, false, seen.background, false, profile.colors).empty())
+    return false;
+  return blank ||
+         testing::CheckColour(got.fg, got.bold, Foreground(seen.cell.attr), true, profile.colors)
+             .empty();
+}
+
+// A repaint (after the program took the terminal back, say) drawn over the
+// old picture: at every byte of it each cell shows either what it showed
+// before or what it is to show, never a screen erased to one colour first.
+TEST(EmulatorRoundTripTest, EveryCellShowsItsOldOrNewLookWhileARepaintIsDrawn) {
+  const TerminalProfile profile{
+      ColorMode::k16, GlyphMode::kUnicode, true, true, false, true, "", true};
+  const TerminalRecord record = testing::RecordFor(profile);
+  for (const OrderName& order : kOrders) {
+    Renderer renderer(record);
+    renderer.set_order(order.order);
+    Emulator emulator(80, 25);
+    Screen before;
+    before.Fill(Cell{177, testing::Attr(1, 15)});
+    testing::Paint(before, 5, 5, "the menu, highlighted", testing::Attr(7, 0));
+    std::string out;
+    renderer.Render(before, CursorState{1, 1, false}, out);
+    emulator.Feed(out);
+    ASSERT_TRUE(ShowsScreen(emulator, before, profile));
+
+    renderer.Invalidate();
+    Screen after = testing::BlankScreen(testing::Attr(1, 7));
+    for (int row = 3; row <= 22; row += 2)
+      testing::Paint(after, 6, row, "help text, line " + std::to_string(row), testing::Attr(1, 14));
+    out.clear();
+    renderer.Render(after, CursorState{1, 1, false}, out);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      emulator.Feed(out.substr(i, 1));
+      for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
+          ASSERT_TRUE(CellShows(emulator, column, row, before.at(column, row), profile) ||
+                      CellShows(emulator, column, row, after.at(column, row), profile))
+              << order.name << ": (" << column << "," << row << ") after byte " << i;
+    }
+    EXPECT_TRUE(ShowsScreen(emulator, after, profile)) << order.name;
+  }
+}
+
 TEST(EmulatorRoundTripTest, ResizingShowsTheNoticeAndThenThePictureWhole) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{ColorMode::k16, GlyphMode::kUnicode, true, true, false};
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Emulator emulator(80, 25);
   Screen screen;
   screen.Fill(Cell{177, testing::Attr(1, 15)});
@@ -269,7 +365,8 @@ TEST(EmulatorRoundTripTest, LeavingResetsColoursAndPutsTheCursorUnderThePicture)
   };
   for (const TerminalProfile& profile : profiles)
     for (const Size size : {Size{80, 25}, Size{100, 30}}) {
-      Renderer renderer(profile, size.columns, size.rows);
+      const TerminalRecord record = testing::RecordFor(profile);
+      Renderer renderer(record, size.columns, size.rows);
       Emulator emulator(size.columns, size.rows, profile.glyphs == GlyphMode::kUnicode);
       Screen screen;
       screen.Fill(Cell{205, testing::Attr(4, 30)});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "record_for.h"
 #include "screen_test.h"
 #include "visible.h"
 
@@ -45,12 +46,38 @@ Screen GreyScreen() {
 
 using testing::Visible;
 
-TEST(RendererTest, FirstUpdateClearsTheTerminalAndAnUnchangedScreenSendsNothing) {
-  Renderer renderer(Plain16());
-  const Screen screen = GreyScreen();
-  const std::string first = Render(renderer, screen);
-  EXPECT_EQ(first.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(first);
-  EXPECT_EQ(Render(renderer, screen), "");
+// Taking the terminal over: colours and scroll region reset, the tab
+// stops set every 8 columns where HT is used, and everything erased first
+// only where synchronized output hides the empty screen until the picture
+// is whole; elsewhere the picture is drawn over what was there. A screen
+// drawn already sends nothing.
+TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothing) {
+  std::string tab_stops = "\x1b[3g";
+  for (int stop = 9; stop <= 73; stop += 8) tab_stops += "\x1b[8C\x1bH";
+  struct Case {
+    const char* name;
+    bool tabs, synchronized;
+    std::string start;
+    bool erases;
+  };
+  const Case cases[] = {
+      {"DrawnOver", false, false, "\x1b[0m\x1b[r", false},
+      {"ErasedWhileHeld", false, true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
+      {"TabStopsSet", true, false, "\x1b[0m\x1b[r" + tab_stops, false},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile profile = Plain16();
+    profile.tabs = c.tabs;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (c.synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    const Screen screen = GreyScreen();
+    const std::string first = Render(renderer, screen);
+    EXPECT_EQ(first.rfind(c.start, 0), 0u) << c.name << ": " << Visible(first);
+    EXPECT_EQ(first.find("\x1b[2J") != std::string::npos, c.erases) << c.name;
+    EXPECT_EQ(first.ends_with("\x1b[?2026l"), c.synchronized) << c.name;
+    EXPECT_EQ(Render(renderer, screen), "") << c.name;
+  }
 }
 
 // Changes against the grey screen, each with the exact bytes it costs: only
@@ -65,7 +92,8 @@ void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 class RendererChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(RendererChangeTest, SendsOnlyTheChangedCellsWithTheCheapestMotion) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   for (const auto& [position, code] : GetParam().cells)
@@ -110,7 +138,8 @@ class RendererColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(RendererColourTest, SendsTheSmallestColourChange) {
   const ColourCase& c = GetParam();
-  Renderer renderer(WithColors(c.mode));
+  const TerminalRecord record = testing::RecordFor(WithColors(c.mode));
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', c.from});
   Render(renderer, screen);
@@ -142,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{32, 7});
   for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "line " + std::to_string(row), 7);
@@ -161,7 +191,8 @@ TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
 }
 
 TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{32, 7});
   for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "same", 7);
@@ -174,7 +205,8 @@ TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
 TEST(RendererTest, RepeatsRunsOfOneByteGlyphsWhereTheTerminalCan) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 3, std::string(40, '-'), 7);
@@ -188,7 +220,8 @@ TEST(RendererTest, RepeatsRunsOfOneByteGlyphsWhereTheTerminalCan) {
 TEST(RendererTest, ErasesBlankRunsWhereErasedCellsTakeTheBackground) {
   TerminalProfile profile = Plain16();
   profile.erase = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', 7});
   Render(renderer, screen);
@@ -201,7 +234,8 @@ TEST(RendererTest, ErasesBlankRunsWhereErasedCellsTakeTheBackground) {
 }
 
 TEST(RendererTest, WithoutBackgroundEraseBlanksAreWritten) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen;
   screen.Fill(Cell{'#', 7});
   Render(renderer, screen);
@@ -216,7 +250,8 @@ TEST(RendererTest, AsciiModeSendsOnlyPrintableBytesForEveryCode) {
   for (GlyphMode mode : {GlyphMode::kAscii, GlyphMode::kDecGraphics}) {
     TerminalProfile profile = Plain16();
     profile.glyphs = mode;
-    Renderer renderer(profile);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
     Screen screen;
     for (int code = 0; code < 256; ++code)
       screen.cells[static_cast<std::size_t>(code) * 3] = Cell{static_cast<std::uint8_t>(code), 7};
@@ -232,7 +267,8 @@ TEST(RendererTest, AsciiModeSendsOnlyPrintableBytesForEveryCode) {
 TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
   TerminalProfile profile = Plain16();
   profile.glyphs = GlyphMode::kDecGraphics;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   Render(renderer, screen);
   Paint(screen, 1, 2,
@@ -240,6 +276,21 @@ TEST(RendererTest, LineDrawingModeSwitchesCharacterSetsAroundFrames) {
         "ab",
         7);  // a double frame's top, then letters
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[2H\x1b(0lqqk\x1b(Bab"));
+}
+
+// One colour at a time, a run goes on through cells that show its glyph
+// in its colours already: writing them again is part of the one repeat.
+TEST(RendererTest, ColourOrderRunsOnThroughUnchangedCellsItDrawsAlike) {
+  TerminalProfile profile = Plain16();
+  profile.rep = true;
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
+  renderer.set_order(Renderer::Order::kByColour);
+  Screen screen = GreyScreen();
+  Paint(screen, 20, 5, std::string(10, '-'), 7);
+  Render(renderer, screen);
+  Paint(screen, 10, 5, std::string(30, '-'), 7);
+  EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[5;10H-\x1b[29b"));
 }
 
 // Glyphs the DEC line-drawing set holds exactly go out from it (G1, by SO
@@ -258,7 +309,8 @@ TEST_P(RendererDecRunTest, SendsLineGlyphsFromTheLineDrawingSet) {
   TerminalProfile profile = Plain16();
   profile.rep = true;
   profile.dec_in_utf8 = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   renderer.set_order(Renderer::Order::kRowByRow);
   Screen screen = GreyScreen();
   Render(renderer, screen);
@@ -302,9 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RendererTest, LineDrawingInUtf8DesignatesBothSetsOnRepaint) {
   TerminalProfile profile = Plain16();
   profile.dec_in_utf8 = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   const std::string out = Render(renderer, GreyScreen());
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r\x1b[H\x1b[2J", 0), 0u) << Visible(out);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b(B\x1b)0\x0f\x1b[r", 0), 0u) << Visible(out);
 }
 
 // A screen gone blank in one colour is one erase where erasing takes the
@@ -322,7 +375,8 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
     TerminalProfile profile = Plain16();
     profile.erase = c.erase;
     profile.rep = true;
-    Renderer renderer(profile, c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record, c.columns, c.rows);
     Screen screen;
     screen.Fill(Cell{177, Attr(1, 15)});
     Paint(screen, 10, 10, "some text", Attr(7, 0));
@@ -337,6 +391,29 @@ TEST(RendererTest, WholeScreenOfOneBlankIsOneErase) {
   }
 }
 
+// A screen gone blank but for a line of text: erasing it all first and
+// then writing the text would show the blank screen without the text in
+// between, so that is done only where synchronized output holds the update
+// back until it is whole.
+TEST(RendererTest, ScreenErasedBeforeTheRestOnlyWhereSynchronizedOutputHidesIt) {
+  for (const bool synchronized : {false, true}) {
+    TerminalProfile profile = Plain16();
+    profile.erase = profile.rep = true;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    Screen screen;
+    screen.Fill(Cell{177, Attr(1, 15)});
+    Render(renderer, screen);
+    screen.Fill(Cell{32, Attr(1, 7)});
+    Paint(screen, 10, 12, "the help restored", Attr(1, 14));
+    const std::string out = Render(renderer, screen);
+    EXPECT_EQ(out.find("\x1b[2J") != std::string::npos, synchronized) << Visible(out);
+    EXPECT_EQ(out.rfind("\x1b[?2026h", 0) == 0 && out.ends_with("\x1b[?2026l"), synchronized)
+        << Visible(out);
+  }
+}
+
 // From the same state, the order chosen is never longer than row by row:
 // a fault in choosing, or in going back to the state before a way that was
 // tried, shows here.
@@ -344,7 +421,8 @@ TEST(RendererTest, ChosenOrderNeverCostsMoreThanRowByRow) {
   for (ColorMode mode : {ColorMode::k256, ColorMode::k16}) {
     TerminalProfile profile = WithColors(mode);
     profile.rep = profile.erase = profile.dec_in_utf8 = true;
-    Renderer shortest(profile);
+    const TerminalRecord shortest_record = testing::RecordFor(profile);
+    Renderer shortest(shortest_record);
     Screen screen;
     std::uint32_t seed = 12345;
     const auto next = [&](int n) {
@@ -436,13 +514,15 @@ TEST(RendererTest, SizeDecidesTheLayout) {
       {0, 0, Renderer::Layout::kWhole},  // a terminal that does not say its size
   };
   for (const Case& c : cases) {
-    Renderer renderer(Plain16(), c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(Plain16());
+    Renderer renderer(record, c.columns, c.rows);
     EXPECT_EQ(renderer.layout(), c.layout) << c.columns << "x" << c.rows;
   }
 }
 
 TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
-  Renderer renderer(Plain16(), 60, 20);
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record, 60, 20);
   Screen screen = GreyScreen();
   const std::string notice = Render(renderer, screen, CursorState{5, 5, true});
   EXPECT_NE(notice.find("\x1b[10;7HTerminal 60x20 is too small: kesmir needs 80x24"),
@@ -455,13 +535,14 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
 
   renderer.Resize(80, 25);
   const std::string back = Render(renderer, screen);
-  EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(back.rfind("\x1b[0m\x1b[r", 0), 0u) << Visible(back);
   EXPECT_NE(back.find('Q'), std::string::npos);
   EXPECT_NE(back.find('x'), std::string::npos);
 }
 
 TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
-  Renderer renderer(Plain16(), 80, 24);
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record, 80, 24);
   Screen screen = GreyScreen();
   Paint(screen, 1, 24, "row24", 7);
   Paint(screen, 1, 25, "ZZZZ", 7);
@@ -473,7 +554,8 @@ TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
 }
 
 TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   const std::string shown = Render(renderer, screen, CursorState{7, 3, true});
   EXPECT_TRUE(shown.ends_with("\x1b[3;7H\x1b[?25h")) << Visible(shown);
@@ -489,7 +571,8 @@ TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
 TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
   TerminalProfile profile = Plain16();
   profile.sync = true;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   Screen screen = GreyScreen();
   const std::string whole = Render(renderer, screen);
   EXPECT_EQ(whole.rfind("\x1b[?2026h", 0), 0u);
@@ -499,13 +582,15 @@ TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
 }
 
 TEST(RendererTest, InvalidateRepaintsEverything) {
-  Renderer renderer(Plain16());
+  const TerminalRecord record = testing::RecordFor(Plain16());
+  Renderer renderer(record);
   const Screen screen = GreyScreen();
   Render(renderer, screen);
   renderer.Invalidate();
   const std::string out = Render(renderer, screen);
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[r", 0), 0u) << Visible(out);
   EXPECT_NE(out.find('x'), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "drawn over, not erased first";
 }
 
 TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
@@ -529,7 +614,8 @@ TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
       {80, 25, dec_in_utf8, true, "\x18\x1b[0m\x0f\x1b(B\x1b)B\x1b[r\x1b[?25h\x1b[25H\x1b[2K"},
   };
   for (const Case& c : cases) {
-    Renderer renderer(c.profile, c.columns, c.rows);
+    const TerminalRecord record = testing::RecordFor(c.profile);
+    Renderer renderer(record, c.columns, c.rows);
     EXPECT_EQ(Visible(renderer.LeaveSequence(c.interrupted)), Visible(c.bytes))
         << c.columns << "x" << c.rows;
   }
@@ -539,7 +625,8 @@ TEST(RendererTest, LeaveSequenceHandsTheShellABlankRowUnderThePicture) {
 // colour and one initial shows while another is covered.
 TEST(RendererTest, HighlightMoveStaysSmallInEveryColourMode) {
   for (ColorMode mode : {ColorMode::k8, ColorMode::k16, ColorMode::k256, ColorMode::kTrueColor}) {
-    Renderer renderer(WithColors(mode));
+    const TerminalRecord record = testing::RecordFor(WithColors(mode));
+    Renderer renderer(record);
     Screen screen;
     screen.Fill(Cell{177, Attr(1, 15)});
     Paint(screen, 6, 8, "  Aaaaaaa     ", Attr(0, 1));

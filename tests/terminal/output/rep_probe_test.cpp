@@ -24,7 +24,7 @@ TEST(RepProbeTest, FirstPictureOverwritesTheProbes) {
   EXPECT_EQ(emulator.RowText(1).substr(0, 6), "══");
   emulator.Feed(conversation.Opening(80).back().bytes);
   EXPECT_NE(emulator.RowText(1).find("xx"), std::string::npos) << "the last-column probe";
-  Renderer renderer(record.profile);
+  Renderer renderer(record);
   Screen screen = testing::BlankScreen(testing::Attr(1, 7));
   testing::Paint(screen, 1, 1, "\xCD\xCD menu", testing::Attr(7, 0));
   std::string out;

@@ -10,6 +10,7 @@
 
 #include "charset_terminal.h"
 #include "emulator.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
 
@@ -64,8 +65,9 @@ TEST_P(SingleByteLocaleTest, EveryCodeShowsAsTheCharacterSetAllows) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile& profile = GetParam().profile;
   for (const Renderer::Order order :
-       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kGrouped}) {
-    Renderer renderer(profile);
+       {Renderer::Order::kShortest, Renderer::Order::kRowByRow, Renderer::Order::kByColour}) {
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
     renderer.set_order(order);
     testing::Emulator emulator(kColumns, kRows);
     for (const int shift : {0, 37}) {
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, SingleByteLocaleTest, ::testing::ValuesIn(kLoc
 TEST(SingleByteLocaleTest, Latin1LettersAndFullBlocksShowAsThemselves) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile = kLocales[0].profile;
-  Renderer renderer(profile);
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
   testing::Emulator emulator(kColumns, kRows);
   Screen screen = testing::BlankScreen(Attr(0, 7));
   // é ü ñ £ ° ß Ä ½ in code page 437, then two full blocks light grey on blue.

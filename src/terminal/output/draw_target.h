@@ -1,0 +1,57 @@
+// The terminal an update is drawn on, as one value: how each glyph and
+// colour goes out there (the output profile), what it answered (REP,
+// synchronized output), its size and how many picture rows it shows.
+// Whatever the drawing asks of the terminal (may REP repeat this glyph,
+// where is the cursor after it, where does HT take it, may a run or the
+// whole screen be erased) it asks here.
+#pragma once
+
+#include <algorithm>
+
+#include "look.h"
+#include "output_profile.h"
+#include "screen.h"
+
+namespace kesmir {
+
+struct DrawTarget {
+  const OutputProfile& profile;
+  int columns = kColumns, rows = kRows;
+  int picture_rows = kRows;
+  // The REP probe showed that REP repeats a UTF-8 glyph there.
+  bool rep_after_utf8 = false;
+  // The terminal answered that a REP stopping one short of its last column
+  // leaves the cursor in that column.
+  bool rep_to_last_column = false;
+  // The terminal answered that it has synchronized output (mode 2026).
+  bool synchronized = false;
+
+  // Whether REP repeats `glyph`: a one-byte one wherever the terminal has
+  // REP, a UTF-8 one only where it showed that it does.
+  bool Repeats(const Glyph& glyph) const {
+    return profile.terminal().rep && (glyph.size == 1 || rep_after_utf8);
+  }
+  // Whether the cursor's place is known after a REP that leaves it in
+  // `column`: some emulators (libvterm) take a repeat that stops one short
+  // of the last column as having filled it, and a wrap is then pending.
+  bool KnowsCursorAfterRepeat(int column) const { return column != columns || rep_to_last_column; }
+  // Whether HT moves to tab stops every 8 columns: the program sets them so
+  // when it takes the terminal over.
+  bool HasTabs() const { return profile.terminal().tabs; }
+  // Where HT takes the cursor from `column`: the next stop, or the last
+  // column where there is none.
+  int NextTabStop(int column) const {
+    return std::min((column - 1) / kTabWidth * kTabWidth + kTabWidth + 1, columns);
+  }
+  static constexpr int kTabWidth = 8;
+  // Whether erasing draws `look` (see OutputProfile::Erases).
+  bool Erases(Look look) const { return profile.Erases(look); }
+  // Whether erasing the whole screen touches the picture only: the terminal
+  // is the picture's size, so nothing right of or below it takes the
+  // current background.
+  bool ClearsPictureOnly() const {
+    return profile.terminal().erase && columns == kColumns && rows == picture_rows;
+  }
+};
+
+}  // namespace kesmir
