@@ -37,9 +37,10 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
 # The tests in X11 emulators run the same program the pty and tmux tests run
 # under the sanitizers, and take minutes at a time: they run once, in the
-# plain build.
-env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS" --label-exclude x11
-summary+=("sanitizers: every test but the X11 emulators' passed under AddressSanitizer + UBSan (build-asan)")
+# plain build. valgrind cannot run a program built with the sanitizers: the
+# plain build's program is the one it checks, below.
+env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS" --label-exclude "x11|valgrind"
+summary+=("sanitizers: every test but the X11 emulators' and valgrind's passed under AddressSanitizer + UBSan (build-asan)")
 
 # ---------------------------------------------------------------------------
 step "soak: 10,000 passes of the main cycle"

@@ -98,8 +98,9 @@ class Conversation {
   // local terminal answers in well under a millisecond; past this the
   // picture goes without them, and later ones use them.
   static constexpr std::chrono::milliseconds kFirstPictureWait{50};
-  // How long the way out waits for answers still to come, about a round
-  // trip, so that none is left for the shell.
+  // How long the way out waits at least for answers still to come, about
+  // a round trip, so that none is left for the shell; up to the deadline
+  // for silence where that is later.
   static constexpr std::chrono::milliseconds kLastAnswersWait{100};
 
   // The record must outlive the conversation.

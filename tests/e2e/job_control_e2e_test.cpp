@@ -56,6 +56,13 @@ class JobControlE2eTest : public ProgramInTmux {
     return ::testing::AssertionFailure() << "bash never said the job stopped:\n"
                                          << tmux_->CapturePlain();
   }
+  // The shell's prompt stands on the last line after the program's picture.
+  bool PromptBelowThePicture() {
+    const std::string pane = tmux_->CapturePlain();
+    const std::size_t last = pane.find_last_not_of("\n ");
+    if (last == std::string::npos || pane.find("\u255d") == std::string::npos) return false;
+    return pane.compare(pane.rfind('\n', last) + 1, 1, "$") == 0;
+  }
   // The program's state in /proc: T while stopped.
   char State() {
     const std::optional<ProcStat> stat = ReadProcStat(ProgramPid());
@@ -129,6 +136,9 @@ TEST_F(JobControlE2eTest, QuitTypedAheadLeavesNoAnswerOnTheShellsLine) {
   StartShell();
   // One send-keys: the q is in the terminal before the program starts.
   tmux_->SendKeys(Quote(Program()) + " Enter q");
+  // The shell's next line only once the program has ended: typed sooner,
+  // it would be read with the q, and go with the program.
+  ASSERT_TRUE(WaitUntil([&] { return PromptBelowThePicture(); }));
   Type("echo $? > status.new; stty -g > after; mv status.new status");
   EXPECT_EQ(WaitForStatus(), 0);
   ExpectModesRestored();

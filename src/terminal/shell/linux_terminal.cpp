@@ -491,7 +491,11 @@ bool LinuxTerminal::TookLastPicture() {
 }
 
 void LinuxTerminal::AwaitLastAnswers() {
-  const Clock::time_point deadline = Clock::now() + Conversation::kLastAnswersWait;
+  // As long as an answer may take: a busy terminal, or one a slow link
+  // carries, answers late, and then into the shell.
+  const std::optional<Clock::time_point> silence = conversation_.Deadline();
+  const Clock::time_point deadline =
+      std::max(Clock::now() + Conversation::kLastAnswersWait, silence.value_or(Clock::now()));
   while (conversation_.Outstanding() && !input_ended_ && Clock::now() < deadline) {
     Wait(deadline, true);
   }

@@ -251,6 +251,7 @@ TEST(EmulatorRoundTripTest, ScrollingATallerTerminalLeavesTheRowsBelowAlone) {
 // outside the picture erased in the terminal's own colours; or, where
 // synchronized output hides it, after erasing everything.
 TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{
       ColorMode::k16, GlyphMode::kUnicode, true, true, false, false, "", true};
   for (const bool synchronized : {false, true})
@@ -294,6 +295,7 @@ bool CellShows(const Emulator& emulator, int column, int row, Cell want,
 // old picture: at every byte of it each cell shows either what it showed
 // before or what it is to show, never a screen erased to one colour first.
 TEST(EmulatorRoundTripTest, EveryCellShowsItsOldOrNewLookWhileARepaintIsDrawn) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
   const TerminalProfile profile{
       ColorMode::k16, GlyphMode::kUnicode, true, true, false, true, "", true};
   const TerminalRecord record = testing::RecordFor(profile);

@@ -52,8 +52,17 @@ class LinuxTerminalTest : public ::testing::Test {
   void OpenAnswered() {
     Open();
     Type("\x1b[?62c");
-    terminal_->Sleep(5);
+    WaitForTheAttributes();
     ASSERT_EQ(terminal_->record().device_attributes, Answer::kYes);
+  }
+  // Lets the terminal take in what was typed until the device attributes
+  // have come: delays that follow one another keep to one schedule, so a
+  // single short one may be over before it begins.
+  void WaitForTheAttributes() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (terminal_->record().device_attributes != Answer::kYes &&
+           std::chrono::steady_clock::now() < end)
+      terminal_->Sleep(5);
   }
 
   void Type(const std::string& bytes) {
@@ -339,7 +348,7 @@ TEST_F(LinuxTerminalTest, APushThatNeverWentIsNeverPopped) {
   Drain();
   Fill(*terminal_, master_);
   Type("\x1b[?1u\x1b[?62c");
-  terminal_->Sleep(20);
+  WaitForTheAttributes();
   ASSERT_EQ(terminal_->record().keyboard_protocol, Answer::kYes);
   terminal_->HandBack();
   const std::string out = Drain() + Drain();
@@ -351,7 +360,7 @@ TEST_F(LinuxTerminalTest, APushThatNeverWentIsNeverPopped) {
 TEST_F(LinuxTerminalTest, APushThatWentIsPoppedOnTheWayOut) {
   Open();
   Type("\x1b[?1u\x1b[?62c");
-  terminal_->Sleep(20);
+  WaitForTheAttributes();
   ASSERT_EQ(terminal_->record().keyboard_protocol, Answer::kYes);
   EXPECT_NE(Drain().find("\x1b[>1u"), std::string::npos);
   terminal_->HandBack();
