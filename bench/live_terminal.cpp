@@ -659,20 +659,23 @@ void PrintTable(const Runs& runs) {
                 figure.target.empty() ? "" : verdicts.c_str());
   }
   const LiveFigures& silent = runs.silent;
-  std::printf("| Where the terminal answers nothing: start to the first full picture, ms | %s | "
-              "| ≤ 60 (the 50 ms wait, then at once) | %s |\n",
-              Ms(silent.first_picture_ms).c_str(),
-              Verdict(silent.ran, silent.first_picture_ms <= 60));
-  std::printf("| Where the terminal answers nothing: first picture, bytes drawn (REP after "
-              "UTF-8 off) | %zu | | | |\n",
-              silent.picture_bytes);
+  std::printf(
+      "| Where the terminal answers nothing: start to the first full picture, ms | %s | "
+      "| ≤ 60 (the 50 ms wait, then at once) | %s |\n",
+      Ms(silent.first_picture_ms).c_str(), Verdict(silent.ran, silent.first_picture_ms <= 60));
+  std::printf(
+      "| Where the terminal answers nothing: first picture, bytes drawn (REP after "
+      "UTF-8 off) | %zu | | | |\n",
+      silent.picture_bytes);
 }
 
 void NoteGoals(const Runs& runs) {
-  NoteGoal({"First picture where REP after UTF-8 works (the program, xterm's answers), bytes "
-            "(" + Count(runs.live.opening_bytes) + " of modes and questions before it apart)",
-            Count(runs.live.picture_bytes), "", "", "≤ 1,300",
-            runs.live.ran && runs.live.picture_bytes <= 1300});
+  NoteGoal(
+      {"First picture where REP after UTF-8 works (the program, xterm's answers), bytes "
+       "(" +
+           Count(runs.live.opening_bytes) + " of modes and questions before it apart)",
+       Count(runs.live.picture_bytes), "", "", "≤ 1,300",
+       runs.live.ran && runs.live.picture_bytes <= 1300});
   NoteGoal({"Peak resident set (VmHWM) of the static build in an 80x25 pty, MB",
             runs.has_static ? MegaBytes(runs.static_live.peak_rss_kb) : "not built (make static)",
             "", "", "≤ 2",
@@ -707,8 +710,8 @@ bool PrintNotes(const Runs& runs, const PassFigures& passes) {
   for (const auto& [name, live] : all) {
     if (!live->ran && live == &runs.static_live && !runs.has_static) continue;
     const int missed = live->down.missed + live->esc.missed + live->enter.missed;
-    if (missed) std::printf("%s: %d keys were not answered within %.0f ms.\n", name, missed,
-                            kKeyTimeoutMs);
+    if (missed)
+      std::printf("%s: %d keys were not answered within %.0f ms.\n", name, missed, kKeyTimeoutMs);
     if (!live->trouble.empty()) std::printf("%s: trouble: %s\n", name, live->trouble.c_str());
     if (live->exit_status != 0) std::printf("%s: the program did not quit on q.\n", name);
     fine = fine && missed == 0 && live->trouble.empty() && live->exit_status == 0;
@@ -727,8 +730,9 @@ int Main(int argc, char** argv) {
   runs.has_static = access(runs.static_path.c_str(), X_OK) == 0;
   // Memory first, while this process has done nothing else.
   const PassFigures passes = MeasurePasses();
-  std::printf("In a pseudo-terminal of 80x25, TERM=xterm-256color, C.UTF-8, answering as xterm "
-              "does (and once, answering nothing)\n");
+  std::printf(
+      "In a pseudo-terminal of 80x25, TERM=xterm-256color, C.UTF-8, answering as xterm "
+      "does (and once, answering nothing)\n");
   runs.live = MeasureLive(runs.path);
   if (runs.has_static) runs.static_live = MeasureLive(runs.static_path);
   runs.silent = MeasureSilentStart(runs.path);

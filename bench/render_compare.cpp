@@ -289,8 +289,8 @@ Row BytesRow(const Measured& m, const BytesFigure& f) {
   const auto theirs = static_cast<double>(f.of(m.curses.bytes));
   const std::string verdict = std::string(Verdict(off <= f.limit(theirs, false))) + " / " +
                               Verdict(on <= f.limit(theirs, true));
-  return {f.name,           Number(off),         Number(on), Number(theirs), Ratio(off, theirs),
-          Ratio(on, theirs), f.target, verdict};
+  return {f.name,   Number(off), Number(on), Number(theirs), Ratio(off, theirs), Ratio(on, theirs),
+          f.target, verdict};
 }
 
 // The rows of bytes: the whole session, the first paint, the largest
@@ -308,8 +308,8 @@ void AddByteRows(const Session& session, const Measured& m, std::vector<Row>& ro
       {"Bytes, whole session (" + std::to_string(session.updates.size()) + " updates)", Total,
        "off ≤ 0.40, on ≤ 0.21 × ncurses",
        [](double theirs, bool rep) { return (rep ? 0.21 : 0.40) * theirs; }},
-      {"Bytes, first full paint (the renderer alone; bench_live_terminal has the program's)",
-       First, "≤ ncurses; on ≤ 1,300",
+      {"Bytes, first full paint (the renderer alone; bench_live_terminal has the program's)", First,
+       "≤ ncurses; on ≤ 1,300",
        [](double theirs, bool rep) { return rep ? std::min(1300.0, theirs) : theirs; }},
       {"Bytes, one highlight move (largest of " +
            std::to_string(session.count(Kind::kHighlightMove)) + ")",
@@ -355,23 +355,25 @@ void AddTimeAndPictureRows(const Session& session, int runs, const Measured& m,
   const double theirs = m.curses.ns_per_update;
   rows.push_back({"Time per update, µs, the steady clock around each (median of " +
                       std::to_string(runs) + " sessions)",
-                  Number(m.ours.ns_per_update / 1000, 2), Number(m.ours_rep.ns_per_update / 1000, 2),
-                  Number(theirs / 1000, 2), Ratio(m.ours.ns_per_update, theirs),
-                  Ratio(m.ours_rep.ns_per_update, theirs), "≤ 0.5 × ncurses",
+                  Number(m.ours.ns_per_update / 1000, 2),
+                  Number(m.ours_rep.ns_per_update / 1000, 2), Number(theirs / 1000, 2),
+                  Ratio(m.ours.ns_per_update, theirs), Ratio(m.ours_rep.ns_per_update, theirs),
+                  "≤ 0.5 × ncurses",
                   std::string(Verdict(m.ours.ns_per_update <= 0.5 * theirs)) + " / " +
                       Verdict(m.ours_rep.ns_per_update <= 0.5 * theirs)});
   const double update_only = m.curses_update_only.ns_per_update;
   rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "", "",
                   Number(update_only / 1000, 2), Ratio(m.ours.ns_per_update, update_only),
                   Ratio(m.ours_rep.ns_per_update, update_only), "", ""});
-  rows.push_back({"Frames shown right by a terminal emulator (libvterm)", shown(m.ours.verified),
-                  shown(m.ours_rep.verified), shown(m.curses.verified), "", "", "all",
-                  std::string(Verdict(all(m.ours.verified))) + " / " +
-                      Verdict(all(m.ours_rep.verified))});
-  rows.push_back({"Text bytes sent under the line-drawing set that it does not map",
-                  std::to_string(m.ours.stray), std::to_string(m.ours_rep.stray),
-                  std::to_string(m.curses.stray), "", "", "none",
-                  std::string(Verdict(m.ours.stray == 0)) + " / " + Verdict(m.ours_rep.stray == 0)});
+  rows.push_back(
+      {"Frames shown right by a terminal emulator (libvterm)", shown(m.ours.verified),
+       shown(m.ours_rep.verified), shown(m.curses.verified), "", "", "all",
+       std::string(Verdict(all(m.ours.verified))) + " / " + Verdict(all(m.ours_rep.verified))});
+  rows.push_back(
+      {"Text bytes sent under the line-drawing set that it does not map",
+       std::to_string(m.ours.stray), std::to_string(m.ours_rep.stray),
+       std::to_string(m.curses.stray), "", "", "none",
+       std::string(Verdict(m.ours.stray == 0)) + " / " + Verdict(m.ours_rep.stray == 0)});
 }
 
 void PrintSessionLine(const Session& session) {
@@ -466,8 +468,8 @@ void PrintDumps(const Measured& m) {
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     for (const auto& [name, figures] : sides) {
       if (k >= figures->kept.size()) continue;
-      std::printf("\n%s, update #%zu (%zu bytes):\n%s\n", name, wanted[k],
-                  figures->kept[k].size(), testing::Visible(figures->kept[k]).c_str());
+      std::printf("\n%s, update #%zu (%zu bytes):\n%s\n", name, wanted[k], figures->kept[k].size(),
+                  testing::Visible(figures->kept[k]).c_str());
     }
   }
 }

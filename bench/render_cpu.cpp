@@ -173,8 +173,8 @@ std::optional<std::pair<std::size_t, std::size_t>> MoveRound(const Session& sess
   const auto end = std::find_if_not(first, u.end(), is_move);
   const auto a = static_cast<std::size_t>(first - u.begin());
   const auto b = static_cast<std::size_t>(end - u.begin()) - 1;
-  const bool round = u[a - 1].screen.cells == u[b].screen.cells &&
-                     u[a - 1].cursor.visible == u[b].cursor.visible;
+  const bool round =
+      u[a - 1].screen.cells == u[b].screen.cells && u[a - 1].cursor.visible == u[b].cursor.visible;
   if (!round || static_cast<int>(b - a + 1) != session.count(Kind::kHighlightMove)) {
     return std::nullopt;
   }
@@ -219,11 +219,11 @@ class Child {
   std::optional<Span> Moves(int warm, int measured) const {
     const auto round = MoveRound(session_);
     if (!round) return std::nullopt;
-    const auto [first, last] = *round;
+    const std::size_t first = round->first, last = round->second;
     const std::unique_ptr<Drawer> drawer = Make();
     for (std::size_t i = 0; i < first; ++i) drawer->Draw(i);
     const auto rounds = [&](int count) {
-      return [&drawer, count, first = first, last = last] {
+      return [&drawer, count, first, last] {
         for (int r = 0; r < count; ++r) {
           for (std::size_t i = first; i <= last; ++i) drawer->Draw(i);
         }
@@ -312,6 +312,10 @@ std::optional<std::string> ValgrindPath() {
 // Runs `argv` with its output into a pipe; that output, or nothing where
 // it failed.
 std::optional<std::string> Run(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (std::string& word : argv) args.push_back(word.data());
+  args.push_back(nullptr);
   int out[2];
   if (pipe(out) != 0) Fail("pipe");
   const pid_t pid = fork();
@@ -320,9 +324,6 @@ std::optional<std::string> Run(std::vector<std::string> argv) {
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    std::vector<char*> args;
-    for (std::string& word : argv) args.push_back(word.data());
-    args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
@@ -410,10 +411,10 @@ void CountInstructions(const std::string& valgrind, const std::string& self, con
   if (!dir) Fail("mkdtemp");
   const std::filesystem::path file = std::filesystem::path(dir) / "callgrind.out";
   const std::filesystem::path log = std::filesystem::path(dir) / "valgrind.log";
-  const std::optional<ChildFigures> f = Parse(
-      Run({valgrind, "-q", "--tool=callgrind", "--log-file=" + log.string(),
-           "--callgrind-out-file=" + file.string(), "--toggle-collect=*MeasuredSpan*", self,
-           "--child", work.name, std::to_string(Repeats(work, true))}));
+  const std::optional<ChildFigures> f =
+      Parse(Run({valgrind, "-q", "--tool=callgrind", "--log-file=" + log.string(),
+                 "--callgrind-out-file=" + file.string(), "--toggle-collect=*MeasuredSpan*", self,
+                 "--child", work.name, std::to_string(Repeats(work, true))}));
   const std::optional<double> total = CallgrindTotal(file);
   if (f && total) {
     figures.instructions_per_unit = *total / f->units;
@@ -470,6 +471,7 @@ void PrintRow(const Row& r) {
 
 struct AllFigures {
   Figures of[kWorkCount];
+  std::size_t updates = 0;  // in the reference session
   int processes = 0;
   bool counted = false;  // callgrind ran
 };
@@ -503,11 +505,26 @@ void PrintTable(const AllFigures& a) {
 }
 
 void PrintNotes(const AllFigures& a) {
+  std::printf(
+      "\nWhat is measured, in a process of its own each time, into a pipe read out outside the "
+      "measure:\n"
+      "  per update: the reference session's %zu updates from a fresh terminal, %d sessions "
+      "after %d to warm up; ours renders the whole screen and writes once, ncurses is given "
+      "all 2,000 cells (or, below it, only the cells that changed) and runs doupdate;\n"
+      "  per highlight move: the session's eight moves round the menu, %d rounds after %d to "
+      "warm up, drawn after the first picture; ours renders the whole screen, ncurses is given "
+      "only the cells that changed (found beforehand);\n"
+      "  CPU: user and system time of the whole process over those spans "
+      "(CLOCK_PROCESS_CPUTIME_ID), the median over the processes; instructions: user space "
+      "only, callgrind collecting inside the same spans (%d session, %d rounds), one process "
+      "each. The goals are judged on both.\n",
+      a.updates, kMeasuredSessions, kWarmSessions, kMeasuredRounds, kWarmRounds, kCountedSessions,
+      kCountedRounds);
   std::printf("\nSpread of the CPU time over the processes, µs (lowest – highest):\n");
   for (int w = 0; w < kWorkCount; ++w) {
     const Figures& f = a.of[w];
-    std::printf("  %-24s %8.2f – %8.2f   (%.0f bytes a unit)\n", kWorks[w].name,
-                f.lowest() / 1000, f.highest() / 1000, f.bytes_per_unit);
+    std::printf("  %-24s %8.2f – %8.2f   (%.0f bytes a unit)\n", kWorks[w].name, f.lowest() / 1000,
+                f.highest() / 1000, f.bytes_per_unit);
   }
   if (!a.counted) std::printf("valgrind not found: no instruction counts.\n");
 }
@@ -517,6 +534,7 @@ int ParentMain(int processes) {
   const std::string self = SelfPath();
   AllFigures all;
   all.processes = processes;
+  all.updates = RecordReferenceSession().updates.size();
   // Round by round, so that whatever else the machine does falls on every
   // side alike.
   for (int p = 0; p < processes; ++p) {
@@ -531,8 +549,8 @@ int ParentMain(int processes) {
       "highlight move; each measured in a process of its own, into a pipe.\n\n");
   PrintTable(all);
   PrintNotes(all);
-  const bool failed = std::any_of(std::begin(all.of), std::end(all.of),
-                                  [](const Figures& f) { return f.failed; });
+  const bool failed =
+      std::any_of(std::begin(all.of), std::end(all.of), [](const Figures& f) { return f.failed; });
   if (failed) std::printf("A measuring process failed: the figures above are incomplete.\n");
   return failed ? 1 : 0;
 }
