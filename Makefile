@@ -91,11 +91,17 @@ format:
 format-check:
 	bash tools/lint.sh --format-only
 
-# Benchmarks: every program in bench/, each printing its own figures.
-bench:
+# Benchmarks: every program in bench/, each printing its own figures, then
+# the goals they hold the program to, gathered in one table. The static
+# program is built first: its resident set is one of them.
+BENCH_GOALS := build-bench/goals.md
+bench: static
 	$(CMAKE) --preset bench -G "$(GENERATOR)"
 	$(CMAKE) --build --preset bench --parallel $(JOBS)
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@rm -f $(BENCH_GOALS)
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; \
+	  KESMIR_BENCH_GOALS=$(BENCH_GOALS) $$b || exit 1; done
+	@echo "== the goals (also in $(BENCH_GOALS))"; cat $(BENCH_GOALS)
 
 # Pictures of the screens into docs/.
 docs: build

@@ -9,7 +9,8 @@
 // work screen), the worst offset and the total; then closes the help screen
 // with a key, quits with 'q' and reaps the program.
 //
-// Usage: bench_help_timing [path-to-kesmir]   (default: build/kesmir)
+// Usage: bench_help_timing [path-to-kesmir]
+//        (default: the kesmir of the build tree it belongs to, else build/kesmir)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -188,9 +189,9 @@ std::vector<Clock::time_point> Updates(const Terminal& t, std::size_t offset, in
 
 bool Exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
+// The kesmir of the build tree this program belongs to, else build/kesmir.
 std::string ProgramPath(int argc, char** argv) {
   if (argc > 1) return argv[1];
-  if (Exists("build/kesmir")) return "build/kesmir";
   // Beside the bench folder of a build tree.
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -1,13 +1,20 @@
 // What the program costs on a real terminal: how soon the first picture
-// stands, how fast a key is answered, what waiting for a key costs, and how
-// much memory it takes.
+// stands and how many bytes it takes, how fast a key is answered, what
+// waiting for a key costs, and how much memory it takes.
 //
 // The program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color, a
-// UTF-8 locale). Its output goes into a terminal emulator (libvterm), and a
-// picture counts as there when the emulator shows every cell of it, as the
-// scripted console says it must be after the same keys:
+// UTF-8 locale), played by this benchmark: it answers the questions the
+// program asks at start as xterm (patch 379) answered them there (REP
+// repeats a UTF-8 glyph and may run into the last column; synchronized
+// output is not known; no keyboard protocol; its device attributes), or,
+// for one more start, answers nothing at all. The program's output goes
+// into a terminal emulator (libvterm), and a picture counts as there when
+// the emulator shows every cell of it, as the scripted console says it
+// must be after the same keys:
 //   - first picture: from just before the program is started to the moment
-//     the main menu stands whole;
+//     the main menu stands whole; its bytes are those sent after the
+//     questions (the last of which is CSI c) until the program waits for a
+//     key; the modes and questions before them are counted apart;
 //   - a key's latency: from writing its bytes to the moment its update
 //     stands whole (Down in the menu; a lone Esc, which runs the
 //     highlighted item and waits for nothing after it but its own
@@ -16,11 +23,14 @@
 //     over 5 s in the menu with no key;
 //   - memory: the program's peak resident set (VmHWM) after the menu, every
 //     command and the whole help animation.
-// Then, in this process on the scripted console, the resident set after 10
-// and after 10,000 passes of the main cycle.
+// All of it for the program as built, and again for the static build
+// (make static) where there is one. Then, in this process on the scripted
+// console, the resident set after 10 and after 10,000 passes of the main
+// cycle.
 //
-// Usage: bench_live_terminal [path-to-kesmir]
-//        (default: the kesmir beside this program's folder, else build/kesmir)
+// Usage: bench_live_terminal [program [static-program]]
+//        (default: the kesmir beside this program's folder, else
+//        build/kesmir; and build-static/kesmir beside that folder)
 #if defined(KESMIR_HAVE_VTERM)
 #include <fcntl.h>
 #include <poll.h>
@@ -38,12 +48,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "goals.h"
 #include "keys.h"
 #include "menu_program.h"
 #include "scripted_backend.h"
@@ -135,12 +147,59 @@ CpuAndSwitches CpuOf(pid_t pid) {
   return result;
 }
 
+// The questions the program asks at start, and what xterm (patch 379, in
+// 80x25) answered to each: metaSendsEscape reset; synchronized output not
+// known; to the REP probe's cursor report, the cursor after the repeated
+// glyph (column 3), and to the last-column probe's, the last column; its
+// device attributes. It does not answer the keyboard protocol's question.
+struct Reply {
+  std::string_view question, answer;
+};
+constexpr std::string_view kCursorReport = "\x1b[?6n";
+constexpr Reply kXtermReplies[] = {
+    {"\x1b[?1036$p", "\x1b[?1036;2$y"},
+    {"\x1b[?2026$p", "\x1b[?2026;0$y"},
+    {kCursorReport, ""},  // answered by the cursor reports below, in turn
+    {"\x1b[c", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+};
+constexpr std::string_view kXtermCursorReports[] = {"\x1b[?1;3;1R", "\x1b[?1;80;1R"};
+// The last question: what comes after it is the picture.
+constexpr std::string_view kLastQuestion = "\x1b[c";
+
+// How the played terminal answers: as xterm did, or not at all.
+enum class Answers { kXterm, kNone };
+
+// The answers of xterm to the questions in the bytes from `before` on (a
+// question split over two reads is found once its end has come), in the
+// order asked. `reports` counts the cursor reports answered so far.
+std::string XtermAnswers(const std::string& stream, std::size_t before, std::size_t& reports) {
+  std::vector<std::pair<std::size_t, const Reply*>> asked;
+  const std::size_t from = before > 16 ? before - 16 : 0;
+  for (const Reply& r : kXtermReplies) {
+    for (std::size_t at = stream.find(r.question, from); at != std::string::npos;
+         at = stream.find(r.question, at + 1)) {
+      if (at + r.question.size() > before) asked.emplace_back(at, &r);
+    }
+  }
+  std::sort(asked.begin(), asked.end());
+  std::string answers;
+  for (const auto& [at, reply] : asked) {
+    if (reply->question != kCursorReport) {
+      answers += reply->answer;
+    } else if (reports < std::size(kXtermCursorReports)) {
+      answers += kXtermCursorReports[reports++];
+    }
+  }
+  return answers;
+}
+
 // The program in a pseudo-terminal, its output shown by an emulator.
 class LiveProgram {
  public:
   LiveProgram() { model_.SpellOutRepeats(true); }
 
-  bool Start(const std::string& path) {
+  bool Start(const std::string& path, Answers answers = Answers::kXterm) {
+    answers_ = answers;
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;
@@ -199,6 +258,8 @@ class LiveProgram {
     }
   }
 
+  const std::string& stream() const { return stream_; }
+
   // Reads whatever comes for `ms`.
   void Drain(double ms) {
     const Clock::time_point deadline =
@@ -235,7 +296,10 @@ class LiveProgram {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       last_read_ = Clock::now();
+      const std::size_t before = stream_.size();
+      stream_.append(buffer, static_cast<std::size_t>(n));
       model_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      if (answers_ == Answers::kXterm) Send(XtermAnswers(stream_, before, reports_));
       return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -244,6 +308,9 @@ class LiveProgram {
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  Answers answers_ = Answers::kXterm;
+  std::size_t reports_ = 0;  // cursor reports answered
+  std::string stream_;       // everything the program wrote
   Clock::time_point started_;
   Clock::time_point last_read_;
   testing::Emulator model_{kColumns, kRows};
@@ -265,6 +332,9 @@ struct LiveFigures {
   bool ran = false;
   std::string trouble;
   double first_picture_ms = NAN;
+  // The modes and questions sent before the first picture, and the
+  // picture's own bytes after them.
+  std::size_t opening_bytes = 0, picture_bytes = 0;
   Latency down, esc, enter;
   double idle_cpu_ms = NAN;
   long idle_switches = -1;
@@ -273,22 +343,51 @@ struct LiveFigures {
 };
 
 constexpr double kKeyTimeoutMs = 2000;
+// How long the program stays quiet once it has drawn its first picture and
+// waits for a key, before the picture's bytes are counted.
+constexpr double kQuietMs = 30;
+
+// Starts the program and waits for its main menu: when it stood, and the
+// bytes of the opening and of the picture once the program is quiet.
+bool StartAndWaitForMenu(LiveProgram& program, const std::string& path, Answers answers,
+                         LiveFigures& figures) {
+  if (!program.Start(path, answers)) {
+    figures.trouble = std::string("cannot start: ") + std::strerror(errno);
+    return false;
+  }
+  const std::optional<Clock::time_point> first = program.WaitFor(ExpectedAfter({}), 5000);
+  if (!first) {
+    figures.trouble = "the main menu never appeared";
+    return false;
+  }
+  figures.ran = true;
+  figures.first_picture_ms = MsBetween(program.started(), *first);
+  program.Drain(kQuietMs);
+  const std::size_t asked = program.stream().find(kLastQuestion);
+  if (asked == std::string::npos) {
+    figures.trouble = "the program asked nothing before its first picture";
+    return false;
+  }
+  figures.opening_bytes = asked + kLastQuestion.size();
+  figures.picture_bytes = program.stream().size() - figures.opening_bytes;
+  return true;
+}
+
+// The first picture on a terminal that answers nothing; then q.
+LiveFigures MeasureSilentStart(const std::string& path) {
+  LiveFigures figures;
+  LiveProgram program;
+  if (!StartAndWaitForMenu(program, path, Answers::kNone, figures)) return figures;
+  program.Send("q");
+  figures.exit_status = program.WaitExit(3000);
+  return figures;
+}
 
 LiveFigures MeasureLive(const std::string& path) {
   LiveFigures figures;
   LiveProgram program;
-  if (!program.Start(path)) {
-    figures.trouble = std::string("cannot start: ") + std::strerror(errno);
-    return figures;
-  }
+  if (!StartAndWaitForMenu(program, path, Answers::kXterm, figures)) return figures;
   std::vector<TypedKey> typed;
-  const std::optional<Clock::time_point> first = program.WaitFor(ExpectedAfter(typed), 5000);
-  if (!first) {
-    figures.trouble = "the main menu never appeared";
-    return figures;
-  }
-  figures.ran = true;
-  figures.first_picture_ms = MsBetween(program.started(), *first);
 
   // Sends one key and times its update; true when it came.
   auto press = [&](const TypedKey& key, Latency* latency) {
@@ -450,7 +549,9 @@ const char* Verdict(bool measured, bool met) {
   return met ? "met" : "**MISSED**";
 }
 
-std::string DefaultProgramPath(const char* argv0) {
+// The kesmir beside the folder of this program (build-bench/kesmir), else
+// build/kesmir.
+std::string DefaultProgramPath() {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
@@ -459,69 +560,186 @@ std::string DefaultProgramPath(const char* argv0) {
     std::string beside = dir.substr(0, dir.rfind('/')) + "/kesmir";
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
-  (void)argv0;
   return "build/kesmir";
 }
 
-int Main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : DefaultProgramPath(argv[0]);
-  if (access(path.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "bench_live_terminal: no program at %s\n", path.c_str());
-    return 1;
-  }
-  // Memory first, while this process has done nothing else.
-  const PassFigures passes = MeasurePasses();
-  std::printf("Program: %s, in a pseudo-terminal of 80x25, TERM=xterm-256color, C.UTF-8\n",
-              path.c_str());
-  const LiveFigures live = MeasureLive(path);
+// build-static/kesmir, beside the build folder of `program`.
+std::string DefaultStaticPath(const std::string& program) {
+  const std::size_t slash = program.rfind('/');
+  const std::string build = slash == std::string::npos ? "." : program.substr(0, slash);
+  const std::size_t up = build.rfind('/');
+  return (up == std::string::npos ? std::string(".") : build.substr(0, up)) +
+         "/build-static/kesmir";
+}
 
-  std::printf("\n| Figure | Measured | Target | |\n|---|---:|---|---|\n");
-  std::printf("| Start to the first full picture, ms | %s | ≤ 10 | %s |\n",
-              Ms(live.first_picture_ms).c_str(), Verdict(live.ran, live.first_picture_ms <= 10));
-  auto latency_row = [](const char* what, const Latency& l, double target,
-                        const char* target_text) {
-    std::printf("| %s, ms (median / worst of %zu) | %s / %s | %s | %s |\n", what, l.ms.size(),
-                Ms(l.median()).c_str(), Ms(l.worst()).c_str(), target_text,
-                Verdict(!l.ms.empty(), l.missed == 0 && l.worst() <= target));
+// The program as built and the static one, each run the whole way with
+// xterm's answers; the program as built once more with none.
+struct Runs {
+  std::string path, static_path;
+  LiveFigures live, static_live, silent;
+  bool has_static = false;
+};
+
+// One row of the table: a figure of each program, and whether it meets
+// its target (nothing where it has none).
+struct Figure {
+  std::string name, target;
+  std::function<std::string(const LiveFigures&)> value;
+  std::function<std::optional<bool>(const LiveFigures&, bool is_static)> met;
+};
+
+std::string Count(std::size_t n) { return std::to_string(n); }
+
+std::string LatencyText(const Latency& l) {
+  return Ms(l.median()) + " / " + Ms(l.worst()) + " (" + std::to_string(l.ms.size()) + ")";
+}
+
+std::string MegaBytes(long kb) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(kb) / 1024.0);
+  return kb > 0 ? text : "–";
+}
+
+std::function<std::optional<bool>(const LiveFigures&, bool)> LatencyWithin(Latency LiveFigures::*l,
+                                                                           double ms) {
+  return [l, ms](const LiveFigures& f, bool) -> std::optional<bool> {
+    return (f.*l).missed == 0 && (f.*l).worst() <= ms;
   };
-  latency_row("Down arrow in the menu, key in to update out", live.down, 5, "no added wait (≤ 5)");
-  latency_row("Enter on a command screen, key in to update out", live.enter, 5,
-              "no added wait (≤ 5)");
-  latency_row("Lone Esc in the menu, key in to update out", live.esc, 50, "≤ 50");
-  std::printf("| CPU while waiting 5 s for a key, ms | %s | 0 | %s |\n",
-              Ms(live.idle_cpu_ms).c_str(), Verdict(live.ran, live.idle_cpu_ms == 0));
-  std::printf("| Wake-ups while waiting 5 s for a key | %ld | 0 | %s |\n", live.idle_switches,
-              Verdict(live.ran, live.idle_switches == 0));
-  std::printf("| Peak resident set of the program (VmHWM), MB | %.2f | ≤ 4 | %s |\n",
-              static_cast<double>(live.peak_rss_kb) / 1024.0,
-              Verdict(live.peak_rss_kb > 0, live.peak_rss_kb <= 4096));
+}
+
+std::vector<Figure> Figures() {
+  using Met = std::optional<bool>;
+  const auto none = [](const LiveFigures&, bool) -> Met { return std::nullopt; };
+  return {
+      {"Start to the first full picture, ms", "≤ 10",
+       [](const LiveFigures& f) { return Ms(f.first_picture_ms); },
+       [](const LiveFigures& f, bool) -> Met { return f.first_picture_ms <= 10; }},
+      {"First picture, bytes drawn (REP after UTF-8 on: xterm's answers)", "≤ 1,300",
+       [](const LiveFigures& f) { return Count(f.picture_bytes); },
+       [](const LiveFigures& f, bool) -> Met { return f.picture_bytes <= 1300; }},
+      {"The modes and questions sent before it, bytes (not in the picture's)", "",
+       [](const LiveFigures& f) { return Count(f.opening_bytes); }, none},
+      {"Down arrow in the menu, key in to update out, ms (median / worst (of))",
+       "no added wait (≤ 5)", [](const LiveFigures& f) { return LatencyText(f.down); },
+       LatencyWithin(&LiveFigures::down, 5)},
+      {"Enter on a command screen, key in to update out, ms (median / worst (of))",
+       "no added wait (≤ 5)", [](const LiveFigures& f) { return LatencyText(f.enter); },
+       LatencyWithin(&LiveFigures::enter, 5)},
+      {"Lone Esc in the menu, key in to update out, ms (median / worst (of))", "≤ 50",
+       [](const LiveFigures& f) { return LatencyText(f.esc); },
+       LatencyWithin(&LiveFigures::esc, 50)},
+      {"CPU while waiting 5 s for a key, ms", "0",
+       [](const LiveFigures& f) { return Ms(f.idle_cpu_ms); },
+       [](const LiveFigures& f, bool) -> Met { return f.idle_cpu_ms == 0; }},
+      {"Wake-ups while waiting 5 s for a key", "0",
+       [](const LiveFigures& f) { return std::to_string(f.idle_switches); },
+       [](const LiveFigures& f, bool) -> Met { return f.idle_switches == 0; }},
+      {"Peak resident set of the program (VmHWM), MB", "≤ 4; static ≤ 2",
+       [](const LiveFigures& f) { return MegaBytes(f.peak_rss_kb); },
+       [](const LiveFigures& f, bool is_static) -> Met {
+         return f.peak_rss_kb > 0 && f.peak_rss_kb <= (is_static ? 2048 : 4096);
+       }},
+  };
+}
+
+std::string VerdictOf(const Figure& figure, const LiveFigures& f, bool is_static, bool measured) {
+  const std::optional<bool> met = figure.met(f, is_static);
+  return met ? Verdict(measured && f.ran, *met) : "";
+}
+
+void PrintTable(const Runs& runs) {
+  std::printf("\n| Figure | as built | static | Target | as built / static |\n");
+  std::printf("|---|---:|---:|---|---|\n");
+  for (const Figure& figure : Figures()) {
+    const std::string static_value = runs.has_static ? figure.value(runs.static_live) : "–";
+    const std::string verdicts = VerdictOf(figure, runs.live, false, true) + " / " +
+                                 VerdictOf(figure, runs.static_live, true, runs.has_static);
+    std::printf("| %s | %s | %s | %s | %s |\n", figure.name.c_str(),
+                figure.value(runs.live).c_str(), static_value.c_str(), figure.target.c_str(),
+                figure.target.empty() ? "" : verdicts.c_str());
+  }
+  const LiveFigures& silent = runs.silent;
   std::printf(
-      "| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | no "
-      "growth | %s |\n",
+      "| Where the terminal answers nothing: start to the first full picture, ms | %s | "
+      "| ≤ 60 (the 50 ms wait, then at once) | %s |\n",
+      Ms(silent.first_picture_ms).c_str(), Verdict(silent.ran, silent.first_picture_ms <= 60));
+  std::printf(
+      "| Where the terminal answers nothing: first picture, bytes drawn (REP after "
+      "UTF-8 off) | %zu | | | |\n",
+      silent.picture_bytes);
+}
+
+void NoteGoals(const Runs& runs) {
+  NoteGoal(
+      {"First picture where REP after UTF-8 works (the program, xterm's answers), bytes "
+       "(" +
+           Count(runs.live.opening_bytes) + " of modes and questions before it apart)",
+       Count(runs.live.picture_bytes), "", "", "≤ 1,300",
+       runs.live.ran && runs.live.picture_bytes <= 1300});
+  NoteGoal({"Peak resident set (VmHWM) of the static build in an 80x25 pty, MB",
+            runs.has_static ? MegaBytes(runs.static_live.peak_rss_kb) : "not built (make static)",
+            "", "", "≤ 2",
+            runs.has_static && runs.static_live.peak_rss_kb > 0 &&
+                runs.static_live.peak_rss_kb <= 2048});
+}
+
+// What the figures above rest on, and what went wrong; whether all ran.
+bool PrintNotes(const Runs& runs, const PassFigures& passes) {
+  std::printf(
+      "| Resident set after 10 / 10,000 menu passes (scripted, in-process), kB | %ld / %ld | | "
+      "no growth | %s |\n",
       passes.rss_after_10_kb, passes.rss_after_10000_kb,
       Verdict(passes.ok && passes.rss_after_10_kb > 0,
               passes.rss_after_10000_kb <= passes.rss_after_10_kb));
+  std::printf("\nPrograms: %s as built%s%s.\n", runs.path.c_str(),
+              runs.has_static ? ", and " : "; no static build at ",
+              (runs.static_path + (runs.has_static ? " (static)" : " (make static)")).c_str());
   std::printf(
-      "\nThe program's resident set at its peak: %ld kB anonymous, %ld kB mapped from files "
-      "(its code and the shared libraries).\n",
-      live.rss_anon_kb, live.rss_file_kb);
+      "The resident set at its peak: as built %ld kB anonymous, %ld kB mapped from files (its "
+      "code and the shared libraries); static %ld kB and %ld kB.\n",
+      runs.live.rss_anon_kb, runs.live.rss_file_kb, runs.static_live.rss_anon_kb,
+      runs.static_live.rss_file_kb);
   std::printf(
       "10,000 passes: %ld updates presented%s; anonymous memory (heap and stack) "
       "%ld kB after 10, %ld kB after 10,000.\n",
       passes.presents, passes.ok ? "" : "; the passes did not run as scripted",
       passes.anon_after_10_kb, passes.anon_after_10000_kb);
-  if (live.exit_status) {
-    std::printf("The program quit with exit status %d.\n", *live.exit_status);
-  } else if (live.ran) {
-    std::printf("The program did not quit on q.\n");
+  bool fine = true;
+  const std::pair<const char*, const LiveFigures*> all[] = {
+      {"as built", &runs.live}, {"static", &runs.static_live}, {"answered nothing", &runs.silent}};
+  for (const auto& [name, live] : all) {
+    if (!live->ran && live == &runs.static_live && !runs.has_static) continue;
+    const int missed = live->down.missed + live->esc.missed + live->enter.missed;
+    if (missed)
+      std::printf("%s: %d keys were not answered within %.0f ms.\n", name, missed, kKeyTimeoutMs);
+    if (!live->trouble.empty()) std::printf("%s: trouble: %s\n", name, live->trouble.c_str());
+    if (live->exit_status != 0) std::printf("%s: the program did not quit on q.\n", name);
+    fine = fine && missed == 0 && live->trouble.empty() && live->exit_status == 0;
   }
-  const int missed = live.down.missed + live.esc.missed + live.enter.missed;
-  if (missed) std::printf("%d keys were not answered within %.0f ms.\n", missed, kKeyTimeoutMs);
-  if (!live.trouble.empty()) {
-    std::printf("Trouble: %s\n", live.trouble.c_str());
+  return fine;
+}
+
+int Main(int argc, char** argv) {
+  Runs runs;
+  runs.path = argc > 1 ? argv[1] : DefaultProgramPath();
+  runs.static_path = argc > 2 ? argv[2] : DefaultStaticPath(runs.path);
+  if (access(runs.path.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "bench_live_terminal: no program at %s\n", runs.path.c_str());
     return 1;
   }
-  return live.exit_status == 0 && missed == 0 ? 0 : 1;
+  runs.has_static = access(runs.static_path.c_str(), X_OK) == 0;
+  // Memory first, while this process has done nothing else.
+  const PassFigures passes = MeasurePasses();
+  std::printf(
+      "In a pseudo-terminal of 80x25, TERM=xterm-256color, C.UTF-8, answering as xterm "
+      "does (and once, answering nothing)\n");
+  runs.live = MeasureLive(runs.path);
+  if (runs.has_static) runs.static_live = MeasureLive(runs.static_path);
+  runs.silent = MeasureSilentStart(runs.path);
+  PrintTable(runs);
+  const bool fine = PrintNotes(runs, passes);
+  NoteGoals(runs);
+  return fine ? 0 : 1;
 }
 
 }  // namespace

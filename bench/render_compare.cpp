@@ -1,239 +1,47 @@
-// Bytes and time it costs to bring a terminal up to date, our renderer
-// against ncurses, on the same updates.
+// Bytes it costs to bring a terminal up to date, our renderer against
+// ncurses, on the same updates, and the time each takes.
 //
 // The updates are those of the reference session (session.h), the whole
 // program run once over the scripted console. Every update goes through
-// each side in turn:
-//   ours:    Renderer::Render, then one write to a pipe;
-//   ncurses: the 2,000 cells put into stdscr (mvadd_wch, a colour pair for
-//            each of the 128 foreground/background pairs, A_BLINK), the
-//            cursor placed or hidden, wnoutrefresh + doupdate, writing to a
-//            pipe; TERM=xterm-256color in a UTF-8 locale.
+// each side in turn (sides.h): ours renders it and writes the bytes to a
+// pipe; ncurses is given all 2,000 cells and doupdate writes to a pipe.
 // The pipe is drained after every update and its bytes counted. Both
 // streams are fed to a terminal emulator (libvterm) that must show every
 // frame cell for cell, so the sides are compared on the same pictures.
+// Ours runs for a terminal that answered nothing (REP after UTF-8 off) and
+// for one that answered the probes as xterm does (REP after UTF-8 on, and
+// up to the last column).
 // Time is the steady clock around each update (drain excluded), summed over
 // the session; the figure is the median over repeated runs of the whole
-// session, each run from a fresh terminal.
+// session, each run from a fresh terminal. (bench_render_cpu measures the
+// CPU the process spends, by the clock and by instructions.)
 //
 // Usage: bench_render_compare [runs]   (default 25)
 //   KESMIR_BENCH_DETAIL=1   also lists every update's bytes on both sides
 //   KESMIR_BENCH_DUMP=3,17  also prints the bytes of updates 3 and 17
-#include <fcntl.h>
 #include <locale.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if __has_include(<ncursesw/curses.h>) && defined(KESMIR_HAVE_VTERM)
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
+#include "sides.h"
 
-#include "cp437.h"
+#if defined(KESMIR_BENCH_HAVE_CURSES) && defined(KESMIR_HAVE_VTERM)
+#include "goals.h"
 #include "line_set_scanner.h"
-#include "palette.h"
-#include "pty_drain.h"
-#include "record_for.h"
-#include "renderer.h"
-#include "session.h"
 #include "terminal_emulator.h"
 #include "visible.h"
 
 namespace kesmir::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "bench_render_compare: %s: %s\n", what, std::strerror(errno));
-  std::exit(1);
-}
-
-// A pipe with room for the largest update, read without blocking.
-class Pipe {
- public:
-  Pipe() {
-    if (pipe2(fds_, O_CLOEXEC) != 0) Fail("pipe");
-    fcntl(fds_[0], F_SETPIPE_SZ, 1 << 20);
-    fcntl(fds_[0], F_SETFL, fcntl(fds_[0], F_GETFL) | O_NONBLOCK);
-  }
-  ~Pipe() {
-    if (fds_[0] >= 0) close(fds_[0]);
-    if (fds_[1] >= 0) close(fds_[1]);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-
-  int write_end() const { return fds_[1]; }
-  // Hands the write end over (to a FILE that closes it).
-  int release_write_end() {
-    const int fd = fds_[1];
-    fds_[1] = -1;
-    return fd;
-  }
-
-  void WriteAll(const std::string& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(fds_[1], bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        Fail("write");
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
-  // Everything written since the last call.
-  std::string Drain() const { return testing::ReadAvailable(fds_[0]); }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-// One side of the comparison: turns updates into bytes on its pipe.
-class Side {
- public:
-  virtual ~Side() = default;
-  // Brings the terminal up to date with `update`; returns the time taken.
-  virtual Clock::duration Update(const SessionUpdate& update) = 0;
-  virtual std::string Drain() = 0;
-};
-
-// ---------------------------------------------------------------- ncurses
-
-short AnsiColour(int pc) { return static_cast<short>(testing::AnsiOfPc(pc)); }
-
-class CursesSide : public Side {
- public:
-  // `doupdate_only`: time doupdate alone, the cells having been put in
-  // beforehand.
-  explicit CursesSide(bool doupdate_only = false) : doupdate_only_(doupdate_only) {
-    // ncurses asks the output for the window size; a pipe has none.
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
-    winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    if (openpty(&pty_master_, &pty_slave_, nullptr, nullptr, &size) != 0) Fail("openpty");
-    out_ = fdopen(pipe_.release_write_end(), "w");
-    in_ = fdopen(pty_slave_, "r");
-    if (!out_ || !in_) Fail("fdopen");
-    screen_ = newterm("xterm-256color", out_, in_);
-    if (!screen_) {
-      std::fprintf(stderr, "bench_render_compare: ncurses has no xterm-256color\n");
-      std::exit(1);
-    }
-    set_term(screen_);
-    start_color();
-    for (int attr = 0; attr < 128; ++attr) {
-      init_pair(static_cast<short>(attr + 1), AnsiColour(attr & 15), AnsiColour((attr >> 4) & 7));
-    }
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    typeahead(-1);  // never cut an update short to look for keys
-    for (int code = 0; code < 256; ++code) {
-      const bool blank = code == 0 || code == 32 || code == 255;
-      glyphs_[code] = blank ? L' ' : static_cast<wchar_t>(kCp437ToUnicode[code]);
-    }
-    fflush(out_);
-    setup_bytes_ = pipe_.Drain().size();
-  }
-
-  ~CursesSide() override {
-    endwin();
-    delscreen(screen_);
-    fclose(out_);
-    fclose(in_);
-    close(pty_master_);
-  }
-
-  std::size_t setup_bytes() const { return setup_bytes_; }
-
-  Clock::duration Update(const SessionUpdate& update) override {
-    Clock::time_point start = Clock::now();
-    PutCells(update.screen);
-    CursorTo(update.cursor);
-    wnoutrefresh(stdscr);
-    if (doupdate_only_) start = Clock::now();
-    doupdate();
-    fflush(out_);
-    return Clock::now() - start;
-  }
-
-  std::string Drain() override { return pipe_.Drain(); }
-
- private:
-  void PutCells(const Screen& screen) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell cell = screen.at(column, row);
-        const wchar_t text[2] = {glyphs_[cell.code], L'\0'};
-        cchar_t wide;
-        setcchar(&wide, text, Blinks(cell.attr) ? A_BLINK : A_NORMAL,
-                 static_cast<short>((cell.attr & 0x7F) + 1), nullptr);
-        // The bottom-right cell is stored although the cursor cannot move
-        // on from it (mvadd_wch then reports an error).
-        mvadd_wch(row - 1, column - 1, &wide);
-      }
-    }
-  }
-
-  void CursorTo(const CursorState& cursor) {
-    // A hidden cursor need not be moved at all: leaveok spares ncurses the
-    // motion, which is what a program with no cursor asks of it.
-    curs_set(cursor.visible ? 1 : 0);
-    leaveok(stdscr, cursor.visible ? FALSE : TRUE);
-    if (cursor.visible) move(cursor.row - 1, cursor.column - 1);
-  }
-
-  bool doupdate_only_;
-  Pipe pipe_;
-  int pty_master_ = -1;
-  int pty_slave_ = -1;
-  FILE* out_ = nullptr;
-  FILE* in_ = nullptr;
-  SCREEN* screen_ = nullptr;
-  wchar_t glyphs_[256] = {};
-  std::size_t setup_bytes_ = 0;
-};
-
-// ------------------------------------------------------------------- ours
-
-class OurSide : public Side {
- public:
-  explicit OurSide(const TerminalProfile& profile, bool rep_after_utf8 = false)
-      : record_(testing::RecordFor(profile, rep_after_utf8)), renderer_(record_) {}
-  Clock::duration Update(const SessionUpdate& update) override {
-    const Clock::time_point start = Clock::now();
-    bytes_.clear();
-    renderer_.Render(update.screen, update.cursor, bytes_);
-    pipe_.WriteAll(bytes_);
-    return Clock::now() - start;
-  }
-  std::string Drain() override { return pipe_.Drain(); }
-
- private:
-  Pipe pipe_;
-  TerminalRecord record_;
-  Renderer renderer_;
-  std::string bytes_;
-};
 
 // -------------------------------------------------------------- the runs
 
@@ -389,7 +197,7 @@ std::size_t LargestOf(const Session& session, const std::vector<std::size_t>& by
 std::string Ratio(double ours, double theirs) {
   if (theirs <= 0) return "–";
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", ours / theirs);
+  std::snprintf(text, sizeof text, "%.3f", ours / theirs);
   return text;
 }
 
@@ -399,26 +207,32 @@ std::string Number(double value, int decimals = 0) {
   return text;
 }
 
+const char* Verdict(bool met) { return GoalVerdict(met); }
+
+// A figure of ours for a terminal that answered nothing (REP after UTF-8
+// off) and for one that answered as xterm does (on), beside ncurses'.
 struct Row {
-  std::string figure, ours, theirs, ratio, target, verdict;
+  std::string figure, off, on, theirs, ratio_off, ratio_on, target, verdict;
 };
 
 void PrintTable(const std::vector<Row>& rows) {
-  std::printf("| Figure | kesmir | ncurses | kesmir/ncurses | Target | |\n");
-  std::printf("|---|---:|---:|---:|---|---|\n");
+  std::printf(
+      "| Figure | kesmir, REP after UTF-8 off | kesmir, on | ncurses | off/ncurses | on/ncurses | "
+      "Target | off / on |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---|---|\n");
   for (const Row& r : rows) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.ours.c_str(),
-                r.theirs.c_str(), r.ratio.c_str(), r.target.c_str(), r.verdict.c_str());
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.off.c_str(),
+                r.on.c_str(), r.theirs.c_str(), r.ratio_off.c_str(), r.ratio_on.c_str(),
+                r.target.c_str(), r.verdict.c_str());
   }
 }
 
-const char* Verdict(bool met) { return met ? "met" : "**MISSED**"; }
-
 // Every side over the session: ncurses whole and its doupdate alone; ours
-// in the profile the program itself picks for this terminal, in 16 colours
-// and with REP after UTF-8.
+// in the profile the program itself picks for this terminal, for a
+// terminal that answered nothing, for one that answered the probes as
+// xterm does, and in 16 colours.
 struct Measured {
-  Figures curses, curses_update_only, ours, ours16, ours_rep;
+  Figures curses, curses_update_only, ours, ours_rep, ours16;
   std::size_t curses_setup = 0;  // ncurses' own bytes before the first update
   TerminalProfile profile;
 };
@@ -432,23 +246,24 @@ Measured MeasureEverySide(const Session& session, int runs) {
   });
   m.curses_update_only = Measure(session, runs, [] { return std::make_unique<CursesSide>(true); });
   m.profile = ChooseProfile(GatherTerminalFacts());
-  m.ours = Measure(session, runs, [&] { return std::make_unique<OurSide>(m.profile); });
+  m.ours = Measure(session, runs,
+                   [&] { return std::make_unique<OurSide>(testing::RecordFor(m.profile)); });
+  m.ours_rep =
+      Measure(session, runs, [&] { return std::make_unique<OurSide>(XtermAnswered(m.profile)); });
   // The same with the 16 colours of SGR 30-37, 90-97 and 40-47, as ncurses
   // sends them, to show what the colour form costs.
   TerminalProfile sixteen = m.profile;
   sixteen.colors = ColorMode::k16;
-  m.ours16 = Measure(session, 1, [&] { return std::make_unique<OurSide>(sixteen); });
-  // The same where the terminal showed, by its answer to the REP probe,
-  // that it repeats UTF-8 glyphs (xterm does, tmux does not).
-  m.ours_rep = Measure(session, 1, [&] { return std::make_unique<OurSide>(m.profile, true); });
+  m.ours16 =
+      Measure(session, 1, [&] { return std::make_unique<OurSide>(testing::RecordFor(sixteen)); });
   return m;
 }
 
 // The updates where ours sends more than ncurses.
-std::vector<std::size_t> LargerThanCurses(const Measured& m) {
+std::vector<std::size_t> LargerThanCurses(const Figures& ours, const Figures& curses) {
   std::vector<std::size_t> larger;
-  for (std::size_t i = 0; i < m.ours.bytes.size(); ++i) {
-    if (m.ours.bytes[i] > m.curses.bytes[i]) larger.push_back(i);
+  for (std::size_t i = 0; i < ours.bytes.size(); ++i) {
+    if (ours.bytes[i] > curses.bytes[i]) larger.push_back(i);
   }
   return larger;
 }
@@ -457,50 +272,76 @@ std::size_t Largest(const std::vector<std::size_t>& bytes) {
   return bytes.empty() ? 0 : *std::max_element(bytes.begin(), bytes.end());
 }
 
+std::size_t First(const std::vector<std::size_t>& bytes) { return bytes.empty() ? 0 : bytes[0]; }
+
+// One figure of bytes on every side, from each side's bytes per update;
+// `limit` gives the most each of ours may send, given ncurses' figure.
+struct BytesFigure {
+  std::string name;
+  std::function<std::size_t(const std::vector<std::size_t>&)> of;
+  std::string target;
+  std::function<double(double theirs, bool rep)> limit;
+};
+
+Row BytesRow(const Measured& m, const BytesFigure& f) {
+  const auto off = static_cast<double>(f.of(m.ours.bytes));
+  const auto on = static_cast<double>(f.of(m.ours_rep.bytes));
+  const auto theirs = static_cast<double>(f.of(m.curses.bytes));
+  const std::string verdict = std::string(Verdict(off <= f.limit(theirs, false))) + " / " +
+                              Verdict(on <= f.limit(theirs, true));
+  return {f.name,   Number(off), Number(on), Number(theirs), Ratio(off, theirs), Ratio(on, theirs),
+          f.target, verdict};
+}
+
 // The rows of bytes: the whole session, the first paint, the largest
-// updates of each kind.
+// updates of each kind; the session's goals noted.
 void AddByteRows(const Session& session, const Measured& m, std::vector<Row>& rows) {
   using Kind = SessionUpdate::Kind;
-  auto bytes_row = [&](const std::string& figure, std::size_t ours, std::size_t theirs,
-                       const std::string& target, bool met) {
-    const auto o = static_cast<double>(ours), t = static_cast<double>(theirs);
-    rows.push_back({figure, Number(o), Number(t), Ratio(o, t), target, Verdict(met)});
+  const auto largest_of = [&](Kind kind) {
+    return [&session, kind](const std::vector<std::size_t>& bytes) {
+      return LargestOf(session, bytes, kind);
+    };
   };
-  const std::size_t total_ours = Total(m.ours.bytes), total_curses = Total(m.curses.bytes);
-  bytes_row("Bytes, whole session (" + std::to_string(session.updates.size()) +
-                " updates), REP after UTF-8 off",
-            total_ours, total_curses, "≤ 0.45 × ncurses (goal 0.40)",
-            static_cast<double>(total_ours) <= 0.45 * static_cast<double>(total_curses));
-  const std::size_t total_rep = Total(m.ours_rep.bytes);
-  bytes_row("Bytes, whole session, REP after UTF-8 on", total_rep, total_curses,
-            "goal ≤ 0.25 × ncurses",
-            static_cast<double>(total_rep) <= 0.25 * static_cast<double>(total_curses));
-  const std::size_t first_ours = m.ours.bytes.empty() ? 0 : m.ours.bytes[0];
-  const std::size_t first_curses = m.curses.bytes.empty() ? 0 : m.curses.bytes[0];
-  bytes_row("Bytes, first full paint", first_ours, first_curses, "≤ ncurses",
-            first_ours <= first_curses);
-  const std::size_t move_ours = LargestOf(session, m.ours.bytes, Kind::kHighlightMove);
-  bytes_row("Bytes, one highlight move (largest of " +
-                std::to_string(session.count(Kind::kHighlightMove)) + ")",
-            move_ours, LargestOf(session, m.curses.bytes, Kind::kHighlightMove), "≤ 160",
-            move_ours <= 160);
-  const std::size_t echo_ours = LargestOf(session, m.ours.bytes, Kind::kScrolledEcho);
-  bytes_row("Bytes, one scrolled echo (largest of " +
-                std::to_string(session.count(Kind::kScrolledEcho)) + ")",
-            echo_ours, LargestOf(session, m.curses.bytes, Kind::kScrolledEcho), "≤ 100",
-            echo_ours <= 100);
-  const std::size_t big_ours = Largest(m.ours.bytes), big_curses = Largest(m.curses.bytes);
-  bytes_row("Bytes, largest single update", big_ours, big_curses, "≤ ncurses",
-            big_ours <= big_curses);
-  const std::vector<std::size_t> larger = LargerThanCurses(m);
-  rows.push_back({"Updates where kesmir sends more than ncurses", std::to_string(larger.size()), "",
-                  "", "none", Verdict(larger.empty())});
+  const auto fixed = [](double most) { return [most](double, bool) { return most; }; };
+  const auto as_ncurses = [](double theirs, bool) { return theirs; };
+  const BytesFigure figures[] = {
+      {"Bytes, whole session (" + std::to_string(session.updates.size()) + " updates)", Total,
+       "off ≤ 0.40, on ≤ 0.21 × ncurses",
+       [](double theirs, bool rep) { return (rep ? 0.21 : 0.40) * theirs; }},
+      {"Bytes, first full paint (the renderer alone; bench_live_terminal has the program's)", First,
+       "≤ ncurses; on ≤ 1,300",
+       [](double theirs, bool rep) { return rep ? std::min(1300.0, theirs) : theirs; }},
+      {"Bytes, one highlight move (largest of " +
+           std::to_string(session.count(Kind::kHighlightMove)) + ")",
+       largest_of(Kind::kHighlightMove), "≤ 160", fixed(160)},
+      {"Bytes, one scrolled echo (largest of " +
+           std::to_string(session.count(Kind::kScrolledEcho)) + ")",
+       largest_of(Kind::kScrolledEcho), "≤ 100", fixed(100)},
+      {"Bytes, largest single update", Largest, "≤ ncurses", as_ncurses},
+  };
+  for (const BytesFigure& f : figures) rows.push_back(BytesRow(m, f));
+  const std::size_t larger_off = LargerThanCurses(m.ours, m.curses).size();
+  const std::size_t larger_on = LargerThanCurses(m.ours_rep, m.curses).size();
+  rows.push_back({"Updates where kesmir sends more than ncurses", std::to_string(larger_off),
+                  std::to_string(larger_on), "", "", "", "none",
+                  std::string(Verdict(larger_off == 0)) + " / " + Verdict(larger_on == 0)});
+  const auto curses = static_cast<double>(Total(m.curses.bytes));
   if (m.profile.colors != ColorMode::k16) {
     const auto total16 = static_cast<double>(Total(m.ours16.bytes));
-    const auto curses = static_cast<double>(total_curses);
     rows.push_back({"Bytes, whole session, kesmir with 16-colour SGR (for comparison)",
-                    Number(total16), Number(curses), Ratio(total16, curses), "", ""});
+                    Number(total16), "", Number(curses), Ratio(total16, curses), "", "", ""});
   }
+  const auto off = static_cast<double>(Total(m.ours.bytes));
+  const auto on = static_cast<double>(Total(m.ours_rep.bytes));
+  NoteGoal({"Bytes, reference session, REP after UTF-8 off", Number(off), Number(curses),
+            Ratio(off, curses), "≤ 0.40 × ncurses", off <= 0.40 * curses});
+  NoteGoal({"Bytes, reference session, REP after UTF-8 on", Number(on), Number(curses),
+            Ratio(on, curses), "≤ 0.21 × ncurses", on <= 0.21 * curses});
+  const auto first_on = static_cast<double>(First(m.ours_rep.bytes));
+  const auto first_curses = static_cast<double>(First(m.curses.bytes));
+  NoteGoal({"First picture where REP after UTF-8 works (the renderer alone), bytes",
+            Number(first_on), Number(first_curses), Ratio(first_on, first_curses), "≤ 1,300",
+            first_on <= 1300});
 }
 
 // The rows of time, and of what the emulator showed.
@@ -511,23 +352,28 @@ void AddTimeAndPictureRows(const Session& session, int runs, const Measured& m,
   const auto shown = [n](int verified) {
     return std::to_string(verified) + "/" + std::to_string(n);
   };
-  rows.push_back({"Time per update, µs (median of " + std::to_string(runs) + " sessions)",
-                  Number(m.ours.ns_per_update / 1000, 2), Number(m.curses.ns_per_update / 1000, 2),
-                  Ratio(m.ours.ns_per_update, m.curses.ns_per_update), "≤ 0.5 × ncurses",
-                  Verdict(m.ours.ns_per_update <= 0.5 * m.curses.ns_per_update)});
-  rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "",
-                  Number(m.curses_update_only.ns_per_update / 1000, 2),
-                  Ratio(m.ours.ns_per_update, m.curses_update_only.ns_per_update), "", ""});
-  rows.push_back({"Frames shown right by a terminal emulator (libvterm)", shown(m.ours.verified),
-                  shown(m.curses.verified), "", "all", Verdict(all(m.ours.verified))});
+  const double theirs = m.curses.ns_per_update;
+  rows.push_back({"Time per update, µs, the steady clock around each (median of " +
+                      std::to_string(runs) + " sessions)",
+                  Number(m.ours.ns_per_update / 1000, 2),
+                  Number(m.ours_rep.ns_per_update / 1000, 2), Number(theirs / 1000, 2),
+                  Ratio(m.ours.ns_per_update, theirs), Ratio(m.ours_rep.ns_per_update, theirs),
+                  "≤ 0.5 × ncurses",
+                  std::string(Verdict(m.ours.ns_per_update <= 0.5 * theirs)) + " / " +
+                      Verdict(m.ours_rep.ns_per_update <= 0.5 * theirs)});
+  const double update_only = m.curses_update_only.ns_per_update;
+  rows.push_back({"Time per update, µs, ncurses' doupdate alone (cells already in)", "", "",
+                  Number(update_only / 1000, 2), Ratio(m.ours.ns_per_update, update_only),
+                  Ratio(m.ours_rep.ns_per_update, update_only), "", ""});
   rows.push_back(
-      {"Text bytes sent under the line-drawing set that it does not map (REP "
-       "after UTF-8 off / on)",
-       std::to_string(m.ours.stray) + " / " + std::to_string(m.ours_rep.stray),
-       std::to_string(m.curses.stray), "", "none",
-       Verdict(m.ours.stray == 0 && m.ours_rep.stray == 0)});
-  rows.push_back({"Frames shown right, REP after UTF-8 on", shown(m.ours_rep.verified), "", "",
-                  "all", Verdict(all(m.ours_rep.verified))});
+      {"Frames shown right by a terminal emulator (libvterm)", shown(m.ours.verified),
+       shown(m.ours_rep.verified), shown(m.curses.verified), "", "", "all",
+       std::string(Verdict(all(m.ours.verified))) + " / " + Verdict(all(m.ours_rep.verified))});
+  rows.push_back(
+      {"Text bytes sent under the line-drawing set that it does not map",
+       std::to_string(m.ours.stray), std::to_string(m.ours_rep.stray),
+       std::to_string(m.curses.stray), "", "", "none",
+       std::string(Verdict(m.ours.stray == 0)) + " / " + Verdict(m.ours_rep.stray == 0)});
 }
 
 void PrintSessionLine(const Session& session) {
@@ -557,7 +403,7 @@ void PrintProfile(const TerminalProfile& profile) {
 
 void PrintBreakdown(const Measured& m) {
   std::printf("\nWhere the bytes of the whole session go (bytes, and sequences or cells):\n\n");
-  std::printf("| Part | kesmir | ncurses |\n|---|---:|---:|\n");
+  std::printf("| Part | kesmir, REP after UTF-8 off | on | ncurses |\n|---|---:|---:|---:|\n");
   static const char* kPartNames[] = {"glyphs (cells)",
                                      "colours (SGR)",
                                      "cursor motion",
@@ -566,9 +412,10 @@ void PrintBreakdown(const Measured& m) {
                                      "scroll",
                                      "other (modes, character sets)"};
   for (int part = 0; part < Breakdown::kParts; ++part) {
-    std::printf("| %s | %zu (%zu) | %zu (%zu) |\n", kPartNames[part], m.ours.breakdown.bytes[part],
-                m.ours.breakdown.count[part], m.curses.breakdown.bytes[part],
-                m.curses.breakdown.count[part]);
+    std::printf("| %s | %zu (%zu) | %zu (%zu) | %zu (%zu) |\n", kPartNames[part],
+                m.ours.breakdown.bytes[part], m.ours.breakdown.count[part],
+                m.ours_rep.breakdown.bytes[part], m.ours_rep.breakdown.count[part],
+                m.curses.breakdown.bytes[part], m.curses.breakdown.count[part]);
   }
 }
 
@@ -581,43 +428,48 @@ void PrintNotes(const Measured& m) {
               Number(m.ours.ns_min / 1000, 2).c_str(), Number(m.ours.ns_max / 1000, 2).c_str(),
               m.curses.ns_min / 1000, m.curses.ns_max / 1000);
   const std::pair<const char*, const Figures*> sides[] = {
-      {"ncurses", &m.curses}, {"kesmir", &m.ours}, {"kesmir with REP after UTF-8", &m.ours_rep}};
+      {"ncurses", &m.curses}, {"kesmir", &m.ours}, {"kesmir with REP after UTF-8 on", &m.ours_rep}};
   for (const auto& [name, figures] : sides) {
     if (!figures->first_mismatch.empty())
       std::printf("%s, first wrong frame: %s\n", name, figures->first_mismatch.c_str());
   }
-  const std::vector<std::size_t> larger = LargerThanCurses(m);
-  if (!larger.empty()) {
-    std::printf("Updates where kesmir sends more:");
+  const std::pair<const char*, const Figures*> ours[] = {{"off", &m.ours}, {"on", &m.ours_rep}};
+  for (const auto& [rep, figures] : ours) {
+    const std::vector<std::size_t> larger = LargerThanCurses(*figures, m.curses);
+    if (larger.empty()) continue;
+    std::printf("Updates where kesmir (REP after UTF-8 %s) sends more:", rep);
     for (std::size_t i : larger)
-      std::printf(" #%zu (%zu > %zu)", i, m.ours.bytes[i], m.curses.bytes[i]);
+      std::printf(" #%zu (%zu > %zu)", i, figures->bytes[i], m.curses.bytes[i]);
     std::printf("\n");
   }
 }
 
 // Every update's bytes on both sides (KESMIR_BENCH_DETAIL).
 void PrintDetail(const Session& session, const Measured& m) {
-  std::printf("\n| # | kind | t ms | kesmir | ncurses |\n|---:|---|---:|---:|---:|\n");
+  std::printf(
+      "\n| # | kind | t ms | kesmir, REP after UTF-8 off | on | ncurses |\n"
+      "|---:|---|---:|---:|---:|---:|\n");
   static const char* kKindNames[] = {"first", "move", "echo", ""};
   for (std::size_t i = 0; i < session.updates.size(); ++i) {
-    std::printf("| %zu | %s | %lld | %s | %zu |\n", i,
+    std::printf("| %zu | %s | %lld | %zu | %zu | %zu |\n", i,
                 kKindNames[static_cast<int>(session.updates[i].kind)],
-                static_cast<long long>(session.updates[i].time_ms),
-                std::to_string(m.ours.bytes[i]).c_str(), m.curses.bytes[i]);
+                static_cast<long long>(session.updates[i].time_ms), m.ours.bytes[i],
+                m.ours_rep.bytes[i], m.curses.bytes[i]);
   }
 }
 
 // The bytes of the updates asked for (KESMIR_BENCH_DUMP).
 void PrintDumps(const Measured& m) {
   const std::vector<std::size_t> wanted = UpdatesToShow();
+  const std::pair<const char*, const Figures*> sides[] = {
+      {"kesmir, REP after UTF-8 off", &m.ours},
+      {"kesmir, REP after UTF-8 on", &m.ours_rep},
+      {"ncurses", &m.curses}};
   for (std::size_t k = 0; k < wanted.size(); ++k) {
-    if (k < m.ours.kept.size()) {
-      std::printf("\nkesmir, update #%zu (%zu bytes):\n%s\n", wanted[k], m.ours.kept[k].size(),
-                  testing::Visible(m.ours.kept[k]).c_str());
-    }
-    if (k < m.curses.kept.size()) {
-      std::printf("\nncurses, update #%zu (%zu bytes):\n%s\n", wanted[k], m.curses.kept[k].size(),
-                  testing::Visible(m.curses.kept[k]).c_str());
+    for (const auto& [name, figures] : sides) {
+      if (k >= figures->kept.size()) continue;
+      std::printf("\n%s, update #%zu (%zu bytes):\n%s\n", name, wanted[k], figures->kept[k].size(),
+                  testing::Visible(figures->kept[k]).c_str());
     }
   }
 }
