@@ -171,9 +171,7 @@ class StalledKeysTest : public ::testing::TestWithParam<StalledKeys> {};
 
 TEST_P(StalledKeysTest, EndTheProgramWithinTheBoundCtrlCHas) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(Played()));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
+  ASSERT_TRUE(program.Start());  // a terminal that answers the attributes
   ASSERT_TRUE(program.WaitForMenu());
   ASSERT_TRUE(program.FillTheTerminal());
   const Clock::time_point typed = Clock::now();
@@ -201,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StalledKeysTest, ::testing::ValuesIn(kStalledKeys
 // Output stopped by flow control (XOFF at the tty): q still ends it.
 TEST(StoppedOutputTest, QuitEndsTheProgramWhileOutputIsStopped) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(Played()));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
+  ASSERT_TRUE(program.Start());  // a terminal that answers the attributes
   ASSERT_TRUE(program.WaitForMenu());
   ASSERT_EQ(tcflow(program.slave(), TCOOFF), 0);
   for (int i = 0; i < 20; ++i) kill(program.pid(), SIGWINCH);
@@ -222,9 +218,7 @@ TEST(StoppedOutputTest, QuitEndsTheProgramWhileOutputIsStopped) {
 // again within the deadline of the last picture.
 TEST(StalledBreakTest, TheCaretCReachesATerminalThatReadsAgain) {
   PtyProgram program;
-  ASSERT_TRUE(program.Start(Played()));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
+  ASSERT_TRUE(program.Start());  // a terminal that answers the attributes
   ASSERT_TRUE(program.WaitForMenu());
   ASSERT_TRUE(program.FillTheTerminal());
   const std::size_t before = program.output().size();
@@ -303,11 +297,9 @@ class BlockedByTheParentTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlockedByTheParentTest, TheSignalStillWorks) {
   PtyProgram program;
-  PtySetup setup = Played();
+  PtySetup setup;
   setup.block_all_signals = true;
   ASSERT_TRUE(program.Start(setup));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
   ASSERT_TRUE(program.WaitForMenu());
   const std::size_t before = program.output().size();
   kill(program.pid(), SIGWINCH);
@@ -331,12 +323,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, BlockedByTheParentTest,
 // it stays stopped, though its parent blocked the signal.
 TEST(BlockedByTheParentStopTest, SigtstpStopsAndItStaysStopped) {
   PtyProgram program;
-  PtySetup setup = Played();
+  PtySetup setup;
   setup.block_all_signals = true;
   setup.own_session = false;
   ASSERT_TRUE(program.Start(setup));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
   ASSERT_TRUE(program.WaitForMenu());
   kill(program.pid(), SIGTSTP);
   const std::optional<int> stopped = program.Wait(milliseconds(3000), true, WUNTRACED);
@@ -403,11 +393,9 @@ TEST_P(LongLeaveTest, EveryLeaveByteGoes) {
                             .c_str()),
             0);
   PtyProgram program;
-  PtySetup setup = Played();
+  PtySetup setup;
   setup.environment = {"TERMINFO=" + dir.string(), "TERM=kesmir-long"};
   ASSERT_TRUE(program.Start(setup));
-  ASSERT_TRUE(Asked(program));
-  program.Type(kAttributes);
   ASSERT_TRUE(program.WaitForMenu());
   if (GetParam() == 0) {
     program.Type("q");

@@ -93,6 +93,21 @@ TEST_F(JobControlE2eTest, StartedInTheBackgroundItWaitsStoppedForFg) {
   QuitAndCheck();
 }
 
+TEST_F(JobControlE2eTest, CtrlZStopsAndFgResumes) {
+  StartShell();
+  Type(Program());
+  ASSERT_TRUE(ShowsAfter(""));
+  tmux_->SendKeys("C-z");
+  ASSERT_TRUE(ShellSaysStopped());
+  Save("stopped");
+  EXPECT_EQ(ReadFile(dir_ / "stopped"), ReadFile(dir_ / "before")) << "modes while stopped";
+  Type("fg");
+  EXPECT_TRUE(ShowsAfter(""));  // painted anew
+  tmux_->SendKeys("Down");
+  EXPECT_TRUE(ShowsAfter("down"));
+  QuitAndCheck();
+}
+
 TEST_F(JobControlE2eTest, CtrlZThenBgThenFgHandsBackTheShellsModes) {
   StartShell();
   Type(Program());

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -127,40 +126,6 @@ TEST_F(TerminalE2eTest, WaitingForAKeyCostsNoCpu) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const long after = CpuTicks(pid);
   EXPECT_LE(after - before, 1) << "clock ticks used in 3 s of waiting";
-}
-
-TEST_F(TerminalE2eTest, CtrlZStopsAndFgResumesInAnInteractiveShell) {
-  const fs::path script = dir_ / "shell.sh";
-  std::ofstream(script) << "cd " << Quote(dir_.string()) << "\n"
-                        << "exec env PS1='$ ' bash --norc --noprofile -i\n";
-  tmux_ = std::make_unique<Tmux>(dir_, 80, 25, "sh " + script.string());
-  ASSERT_TRUE(tmux_->ok());
-  ASSERT_TRUE(WaitUntil([&] { return tmux_->CapturePlain().find("$ ") != std::string::npos; }));
-  // One command a line: bash runs the rest of a list when a job stops.
-  const auto type = [&](const std::string& line) {
-    tmux_->SendKeys(Quote(line), true);
-    tmux_->SendKeys("Enter");
-  };
-  type("stty -g > before");
-  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir_ / "before").empty(); }));
-  type(std::string("env ") + kEnvironment + " " + KESMIR_BIN);
-  ASSERT_TRUE(ShowsAfter(""));
-
-  tmux_->SendKeys("C-z");
-  ASSERT_TRUE(
-      WaitUntil([&] { return tmux_->CapturePlain().find("Stopped") != std::string::npos; }));
-  type("stty -g > stopped");
-  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir_ / "stopped").empty(); }));
-  EXPECT_EQ(ReadFile(dir_ / "stopped"), ReadFile(dir_ / "before")) << "modes while stopped";
-
-  type("fg");
-  EXPECT_TRUE(ShowsAfter(""));  // painted anew
-  tmux_->SendKeys("Down");
-  EXPECT_TRUE(ShowsAfter("down"));
-  tmux_->SendKeys("q");
-  type("echo $? > status.new; stty -g > after; mv status.new status");
-  EXPECT_EQ(WaitForStatus(), 0);
-  ExpectModesRestored();
 }
 
 TEST(NotATerminalE2eTest, SaysSoInOneLineAndExitsWithOne) {
