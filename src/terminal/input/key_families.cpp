@@ -100,6 +100,7 @@ constexpr SequenceKey kKeypad[] = {
     {Kind::kSs3, 'y', -1, &pc::kKeypad9, 0},
 };
 
+// Every family, each a layer of its own (kPrecedence ranks them).
 constexpr Family kFamilies[] = {
     {Layer::kXterm, kXterm},   {Layer::kVt220, kVt220},
     {Layer::kRxvt, kRxvt},     {Layer::kLinuxConsole, kLinuxConsole},
