@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "pc_keyboard.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
 
@@ -38,9 +39,9 @@ inline std::string DescribeReply(const TerminalEvent& e) {
 // CPR, MODE), or only the keys and the tty's own characters (SUSP, QUIT).
 enum class Replies { kShown, kLeftOut };
 
-// "C13" a key with code 13, "E72" a key without a character whose scan code
-// is 72, "BRK" Ctrl-Break; then the events: "SUSP", "QUIT", "FLAGS1",
-// "DA", "CPR12;40", "MODE1036;2"; separated by spaces.
+// The keys by name ("Enter", "Shift+F3", "Alt+X", "q": KeyName), "BRK"
+// Ctrl-Break; then the events: "SUSP", "QUIT", "FLAGS1", "DA", "CPR12;40",
+// "MODE1036;2"; separated by spaces.
 inline std::string Describe(const std::vector<InputEvent>& keys,
                             const std::vector<TerminalEvent>& events,
                             Replies replies = Replies::kShown) {
@@ -55,7 +56,7 @@ inline std::string Describe(const std::vector<InputEvent>& keys,
     } else if (e.kind == InputEvent::Kind::kEndOfInput) {
       add("EOF");
     } else {
-      add(e.key.code != 0 ? "C" + std::to_string(e.key.code) : "E" + std::to_string(e.key.scan));
+      add(KeyName(e.key));
     }
   }
   for (const TerminalEvent& e : events) {

@@ -375,7 +375,7 @@ TEST_P(WholeConversationTest, OnlyAProtocolTerminalIsPushedAndNoAnswerIsAKey) {
   EXPECT_EQ(record.keyboard_protocol, t.protocol);
   EXPECT_EQ(record.device_attributes, t.attributes);
   EXPECT_EQ(sent.find("\x1b[>1u") != std::string::npos, t.pushed);
-  EXPECT_EQ(testing::Describe(keys, {}), "C27 C113") << "no answer was taken as keys";
+  EXPECT_EQ(testing::Describe(keys, {}), "Esc q") << "no answer was taken as keys";
   EXPECT_EQ(esc_at_once, t.pushed) << "Esc waits only without the protocol";
 }
 

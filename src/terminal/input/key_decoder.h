@@ -4,8 +4,9 @@
 // one read whole.
 //
 // Two parts: the tokenizer cuts the bytes into sequences, and the key table
-// says what each means (key_table.cpp lists every form understood and the
-// choices made where two keys send the same bytes). Every form of xterm,
+// says what each means (key_families.cpp lists every form understood,
+// key_layers.h which wins where two give the same bytes a meaning, and
+// key_table.cpp the rules of translation). Every form of xterm,
 // VT220, rxvt/urxvt, the Linux console, tmux and GNU screen is understood at
 // all times; the running terminal's terminfo and the answers it gave (the
 // progressive keyboard protocol) decide the rest. Whatever else arrives

@@ -1,21 +1,23 @@
 // What each token of terminal input means: a PC key (code and scan code),
 // a Ctrl-Break, or a terminal event (an answer to a query, the tty's
-// suspend or quit character). The table is data: the built-in families of
-// every common terminal (xterm in both cursor modes and with modifiers,
-// VT220, rxvt/urxvt, the Linux console, tmux, GNU screen), overlaid with
-// what the running terminal's terminfo names, and the progressive keyboard
-// protocol's keys once the terminal has been switched into it.
+// suspend or quit character). The table is built from data in layers: the
+// families every common terminal speaks (key_families.h), and on top what
+// the running terminal adds (key_layers.h: st outside keypad mode, the keys
+// its terminfo entry names), the higher layer winning where two give the
+// same bytes a meaning (kPrecedence). The progressive keyboard protocol's
+// keys count once the terminal has been switched into it.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <map>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "backend.h"
+#include "key_layers.h"
+#include "pc_keyboard.h"
 #include "terminal_event.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
@@ -24,33 +26,19 @@
 
 namespace kesmir {
 
-// The scan code of a key without a character that has no PC code (Ctrl+1,
-// Super+x, F13 ...): it still counts as such a key, so the menu drops it
-// and what follows it as it drops any other, and no screen reads it as a
-// letter.
-inline constexpr std::uint8_t kUnmappedScan = 0xFF;
-
-// A key's codes in the four columns of the PC keyboard tables.
-struct KeyColumns {
-  Key plain, shift, ctrl, alt;
-};
-
-// Modifier bits as the tables use them.
-enum KeyMods : unsigned { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
-
 class KeyTable {
  public:
-  // The built-in families only.
+  // The families only.
   KeyTable();
-  // The built-in families, overlaid with the keys the terminal's terminfo
-  // entry names (facts.terminfo_keys) and, for st, what it sends outside
-  // keypad mode.
+  // The families, with the layers the terminal adds: st's keys outside
+  // keypad mode, for st, and the keys its terminfo entry names
+  // (facts.terminfo_keys).
   static KeyTable ForTerminal(const TerminalFacts& facts);
 
   // Takes the key a terminfo capability names, as the bytes terminfo gives
-  // it; false when the name is no key of this table or the bytes are not
-  // one sequence. Later calls win over earlier ones and over the built-in
-  // families.
+  // it, into the terminfo layer; false when the name is no key of this
+  // table or the bytes are not one sequence of a key. Within the layer a
+  // later call wins over an earlier one.
   bool AddCapability(std::string_view name, std::string_view bytes);
 
   // False when CSI M is a key of this terminal (st's Ctrl+Delete) rather
@@ -70,17 +58,12 @@ class KeyTable {
                  std::vector<TerminalEvent>& events) const;
 
   // The terminfo capability names this table takes, for the facts reader.
-  static std::vector<std::string_view> CapabilityNames();
+  static std::vector<std::string_view> CapabilityNames() { return kesmir::CapabilityNames(); }
 
-  // An entry: the key's columns and the modifiers its bytes carry by
-  // themselves.
-  struct Entry {
-    const KeyColumns* columns = nullptr;
-    unsigned implied = 0;
-  };
-
+ private:
   // A sequence's shape: its kind, final, marker, intermediate and
-  // parameters. In the generic entries the modifier parameter is open.
+  // parameters, the modifier parameter last. In the open entries the
+  // modifier parameter is kAnyMod.
   struct Shape {
     Token::Kind kind = Token::Kind::kCsi;
     std::uint8_t final_byte = 0;
@@ -91,9 +74,21 @@ class KeyTable {
     // clang-tidy 14 reads the defaulted comparison's 0 as a null pointer.
     friend auto operator<=>(const Shape&, const Shape&) = default;  // NOLINT(modernize-use-nullptr)
   };
-  static Shape ExactShape(const Token& token);
+  // What a sequence means in one layer: the key and the modifiers its
+  // bytes carry by themselves.
+  struct Entry {
+    const PcKey* key = nullptr;
+    unsigned implied = 0;
+    Layer layer = Layer::kXterm;
+  };
+  // The shape of a token's bytes, parameters included; nothing when no key
+  // sends that shape.
+  static std::optional<Shape> ExactShape(const Token& token);
+  // Takes `entry` at `at` unless a higher layer has given those bytes a
+  // meaning already.
+  template <typename Map>
+  static void Put(Map& map, const typename Map::key_type& at, const Entry& entry);
 
- private:
   bool TranslateReply(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                       std::vector<TerminalEvent>& events) const;
   void TranslateSequence(const Token& token, const Context& context,
@@ -103,16 +98,13 @@ class KeyTable {
   void TranslateProtocol(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                          std::vector<TerminalEvent>& events) const;
 
-  // Sequences by their exact shape (parameters included), and by their
-  // shape with the modifier parameter left open.
+  // Sequences by their exact shape (these bytes, this modifier), and by
+  // their shape with the modifier parameter open; an exact entry wins over
+  // an open one.
   std::map<Shape, Entry> exact_;
-  std::map<Shape, Entry> generic_;
+  std::map<Shape, Entry> open_;
   std::map<char32_t, Entry> alt_bytes_;  // ESC and one byte (linux: ESC TAB is Shift+Tab)
   bool mouse_reports_ = true;
 };
-
-// What terminfo names st by: the entry's names (st-256color|stterm-256color|
-// simpleterm ...) or TERM itself.
-bool IsStTerminal(const TerminalFacts& facts);
 
 }  // namespace kesmir

@@ -75,16 +75,16 @@ TEST(SingleByteDecoder, Latin1LettersKeysAndAlt) {
   record.facts.utf8 = false;
   record.facts.codeset = "ISO-8859-1";
   const auto make = [&record] { return KeyDecoder(record); };
-  testing::ExpectEverySplit(make, "\xe9\xfc\xf1\xa3", "C130 C129 C164 C156");
-  testing::ExpectEverySplit(make, "\x1bx\x1b[A\xe9", "E45 E72 C130");
-  testing::ExpectEverySplit(make, "\x1b\xe9", "C27 C130");  // ESC and a letter: no Alt form
+  testing::ExpectEverySplit(make, "\xe9\xfc\xf1\xa3", "é ü ñ £");
+  testing::ExpectEverySplit(make, "\x1bx\x1b[A\xe9", "Alt+X Up é");
+  testing::ExpectEverySplit(make, "\x1b\xe9", "Esc é");  // ESC and a letter: no Alt form
   testing::ExpectEverySplit(make,
                             "\x9b"
                             "B",
-                            "E80");  // the 8-bit CSI of the set
+                            "Down");  // the 8-bit CSI of the set
   // The same bytes as UTF-8 where the locale is UTF-8: é is C3 A9.
   record.facts.utf8 = true;
-  testing::ExpectEverySplit(make, "\xc3\xa9\xe9q", "C130 C113");
+  testing::ExpectEverySplit(make, "\xc3\xa9\xe9q", "é q");
 }
 
 // In a UTF-8 locale the facts say so and letters come as UTF-8, as before.
@@ -99,8 +99,7 @@ TEST(SingleByteDecoder, RealUtf8LocaleKeepsUtf8) {
   EXPECT_EQ(facts->codeset, "UTF-8");
   TerminalRecord record;
   record.facts = *facts;
-  testing::ExpectEverySplit([&record] { return KeyDecoder(record); }, "\xc3\xa9\xc3\xbc",
-                            "C130 C129");
+  testing::ExpectEverySplit([&record] { return KeyDecoder(record); }, "\xc3\xa9\xc3\xbc", "é ü");
 }
 
 // In a real ISO-8859-1 locale, when this machine has one generated.
@@ -124,7 +123,7 @@ TEST(SingleByteDecoder, RealLatin1Locale) {
   EXPECT_FALSE(facts->utf8);
   TerminalRecord record;
   record.facts = *facts;
-  testing::ExpectEverySplit([&record] { return KeyDecoder(record); }, "\xe9\xfc", "C130 C129");
+  testing::ExpectEverySplit([&record] { return KeyDecoder(record); }, "\xe9\xfc", "é ü");
 }
 
 }  // namespace

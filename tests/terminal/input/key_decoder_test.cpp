@@ -10,6 +10,7 @@
 
 #include "cp437.h"
 #include "decoding.h"
+#include "pc_keyboard.h"
 
 namespace kesmir {
 namespace {
@@ -48,194 +49,194 @@ void CheckTable(const std::vector<Case>& table) {
 
 TEST(KeyDecoderTest, SingleBytes) {
   CheckTable({
-      {"a", "C97"},
-      {"Z", "C90"},
-      {"~", "C126"},
-      {" ", "C32"},
-      {";", "C59"},
-      {"aB1", "C97 C66 C49"},
-      {"\r", "C13"},
-      {"\n", "C13"},
-      {"\x7f", "C8"},
-      {"\b", "C8"},
-      {"\t", "C9"},
-      {std::string_view("\0", 1), "E3"},
+      {"a", "a"},
+      {"Z", "Z"},
+      {"~", "~"},
+      {" ", "Space"},
+      {";", ";"},
+      {"aB1", "a B 1"},
+      {"\r", "Enter"},
+      {"\n", "Enter"},
+      {"\x7f", "Backspace"},
+      {"\b", "Backspace"},
+      {"\t", "Tab"},
+      {std::string_view("\0", 1), "Ctrl+2"},
       {"\x03", "BRK"},
       {"a\x03"
        "b",
-       "C97 BRK C98"},
-      {"\x01", "C1"},
+       "a BRK b"},
+      {"\x01", "Ctrl+A"},
       {"\x1a", "SUSP"},  // the tty's suspend and quit characters
       {"\x1c", "QUIT"},
-      {"\x1d", "C29"},
-      {"\x1f", "C31"},
+      {"\x1d", "Ctrl+]"},
+      {"\x1f", "Ctrl+-"},
   });
 }
 
 TEST(KeyDecoderTest, Xterm) {
   CheckTable({
       // normal and application cursor mode
-      {"\x1b[A", "E72"},
-      {"\x1bOA", "E72"},
-      {"\x1b[B", "E80"},
-      {"\x1bOB", "E80"},
-      {"\x1b[C", "E77"},
-      {"\x1bOC", "E77"},
-      {"\x1b[D", "E75"},
-      {"\x1bOD", "E75"},
-      {"\x1b[H", "E71"},
-      {"\x1bOH", "E71"},
-      {"\x1b[F", "E79"},
-      {"\x1bOF", "E79"},
-      {"\x1b[2~", "E82"},
-      {"\x1b[3~", "E83"},
-      {"\x1b[5~", "E73"},
-      {"\x1b[6~", "E81"},
-      {"\x1bOP", "E59"},
-      {"\x1bOQ", "E60"},
-      {"\x1bOR", "E61"},
-      {"\x1bOS", "E62"},
-      {"\x1b[15~", "E63"},
-      {"\x1b[17~", "E64"},
-      {"\x1b[18~", "E65"},
-      {"\x1b[19~", "E66"},
-      {"\x1b[20~", "E67"},
-      {"\x1b[21~", "E68"},
-      {"\x1b[23~", "E133"},
-      {"\x1b[24~", "E134"},
-      {"\x1b[Z", "E15"},
+      {"\x1b[A", "Up"},
+      {"\x1bOA", "Up"},
+      {"\x1b[B", "Down"},
+      {"\x1bOB", "Down"},
+      {"\x1b[C", "Right"},
+      {"\x1bOC", "Right"},
+      {"\x1b[D", "Left"},
+      {"\x1bOD", "Left"},
+      {"\x1b[H", "Home"},
+      {"\x1bOH", "Home"},
+      {"\x1b[F", "End"},
+      {"\x1bOF", "End"},
+      {"\x1b[2~", "Ins"},
+      {"\x1b[3~", "Del"},
+      {"\x1b[5~", "PgUp"},
+      {"\x1b[6~", "PgDn"},
+      {"\x1bOP", "F1"},
+      {"\x1bOQ", "F2"},
+      {"\x1bOR", "F3"},
+      {"\x1bOS", "F4"},
+      {"\x1b[15~", "F5"},
+      {"\x1b[17~", "F6"},
+      {"\x1b[18~", "F7"},
+      {"\x1b[19~", "F8"},
+      {"\x1b[20~", "F9"},
+      {"\x1b[21~", "F10"},
+      {"\x1b[23~", "F11"},
+      {"\x1b[24~", "F12"},
+      {"\x1b[Z", "Shift+Tab"},
       // keypad: 5 with NumLock off, Enter and the application keypad
-      {"\x1b[E", "E76"},
-      {"\x1bOE", "E76"},
-      {"\x1bOu", "E76"},
-      {"\x1bOM", "C13"},
-      {"\x1bOp", "C48"},
-      {"\x1bOq", "C49"},
-      {"\x1bOy", "C57"},
-      {"\x1bOj", "C42"},
-      {"\x1bOk", "C43"},
-      {"\x1bOl", "C44"},
-      {"\x1bOm", "C45"},
-      {"\x1bOn", "C46"},
-      {"\x1bOo", "C47"},
-      {"\x1bOX", "C61"},
-      {"\x1bOI", "C9"},
+      {"\x1b[E", "Keypad5"},
+      {"\x1bOE", "Keypad5"},
+      {"\x1bOu", "Keypad5"},
+      {"\x1bOM", "Enter"},
+      {"\x1bOp", "0"},
+      {"\x1bOq", "1"},
+      {"\x1bOy", "9"},
+      {"\x1bOj", "*"},
+      {"\x1bOk", "+"},
+      {"\x1bOl", ","},
+      {"\x1bOm", "-"},
+      {"\x1bOn", "."},
+      {"\x1bOo", "/"},
+      {"\x1bOX", "="},
+      {"\x1bOI", "Tab"},
       // one read holding several keys
-      {"\x1b[A\x1b[Bq\x1bOP", "E72 E80 C113 E59"},
+      {"\x1b[A\x1b[Bq\x1bOP", "Up Down q F1"},
   });
 }
 
 TEST(KeyDecoderTest, Vt220) {
   CheckTable({
-      {"\x1b[1~", "E71"},
-      {"\x1b[4~", "E79"},
-      {"\x1b[25~", "E86"},
-      {"\x1b[26~", "E87"},
-      {"\x1b[28~", "E88"},
-      {"\x1b[29~", "E89"},
-      {"\x1b[31~", "E90"},
-      {"\x1b[32~", "E91"},
-      {"\x1b[33~", "E92"},
-      {"\x1b[34~", "E93"},
+      {"\x1b[1~", "Home"},
+      {"\x1b[4~", "End"},
+      {"\x1b[25~", "Shift+F3"},
+      {"\x1b[26~", "Shift+F4"},
+      {"\x1b[28~", "Shift+F5"},
+      {"\x1b[29~", "Shift+F6"},
+      {"\x1b[31~", "Shift+F7"},
+      {"\x1b[32~", "Shift+F8"},
+      {"\x1b[33~", "Shift+F9"},
+      {"\x1b[34~", "Shift+F10"},
   });
 }
 
 TEST(KeyDecoderTest, RxvtAndUrxvt) {
   CheckTable({
-      {"\x1b[7~", "E71"},
-      {"\x1b[8~", "E79"},
-      {"\x1b[11~", "E59"},
-      {"\x1b[12~", "E60"},
-      {"\x1b[13~", "E61"},
-      {"\x1b[14~", "E62"},
+      {"\x1b[7~", "Home"},
+      {"\x1b[8~", "End"},
+      {"\x1b[11~", "F1"},
+      {"\x1b[12~", "F2"},
+      {"\x1b[13~", "F3"},
+      {"\x1b[14~", "F4"},
       // Shift+arrows give the plain codes; Ctrl+arrows
-      {"\x1b[a", "E72"},
-      {"\x1b[b", "E80"},
-      {"\x1b[c", "E77"},
-      {"\x1b[d", "E75"},
-      {"\x1bOa", "E141"},
-      {"\x1bOb", "E145"},
-      {"\x1bOc", "E116"},
-      {"\x1bOd", "E115"},
+      {"\x1b[a", "Up"},
+      {"\x1b[b", "Down"},
+      {"\x1b[c", "Right"},
+      {"\x1b[d", "Left"},
+      {"\x1bOa", "Ctrl+Up"},
+      {"\x1bOb", "Ctrl+Down"},
+      {"\x1bOc", "Ctrl+Right"},
+      {"\x1bOd", "Ctrl+Left"},
       // $ Shift, ^ Ctrl, @ Ctrl+Shift (the Ctrl column)
-      {"\x1b[3$", "E83"},
-      {"\x1b[7$", "E71"},
-      {"\x1b[23$", "E135"},
-      {"\x1b[24$", "E136"},
-      {"\x1b[2^", "E146"},
-      {"\x1b[3^", "E147"},
-      {"\x1b[5^", "E132"},
-      {"\x1b[6^", "E118"},
-      {"\x1b[7^", "E119"},
-      {"\x1b[8^", "E117"},
-      {"\x1b[11^", "E94"},
-      {"\x1b[14^", "E97"},
-      {"\x1b[15^", "E98"},
-      {"\x1b[17^", "E99"},
-      {"\x1b[21^", "E103"},
-      {"\x1b[23^", "E137"},
-      {"\x1b[24^", "E138"},
-      {"\x1b[25^", "E96"},
-      {"\x1b[34^", "E103"},
-      {"\x1b[2@", "E146"},
-      {"\x1b[23@", "E137"},
-      {"\x1b[26@", "E97"},
+      {"\x1b[3$", "Del"},
+      {"\x1b[7$", "Home"},
+      {"\x1b[23$", "Shift+F11"},
+      {"\x1b[24$", "Shift+F12"},
+      {"\x1b[2^", "Ctrl+Ins"},
+      {"\x1b[3^", "Ctrl+Del"},
+      {"\x1b[5^", "Ctrl+PgUp"},
+      {"\x1b[6^", "Ctrl+PgDn"},
+      {"\x1b[7^", "Ctrl+Home"},
+      {"\x1b[8^", "Ctrl+End"},
+      {"\x1b[11^", "Ctrl+F1"},
+      {"\x1b[14^", "Ctrl+F4"},
+      {"\x1b[15^", "Ctrl+F5"},
+      {"\x1b[17^", "Ctrl+F6"},
+      {"\x1b[21^", "Ctrl+F10"},
+      {"\x1b[23^", "Ctrl+F11"},
+      {"\x1b[24^", "Ctrl+F12"},
+      {"\x1b[25^", "Ctrl+F3"},
+      {"\x1b[34^", "Ctrl+F10"},
+      {"\x1b[2@", "Ctrl+Ins"},
+      {"\x1b[23@", "Ctrl+F11"},
+      {"\x1b[26@", "Ctrl+F4"},
       // Alt: ESC before the whole sequence
-      {"\x1b\x1b[5~", "E153"},
-      {"\x1b\x1b[A", "E152"},
-      {"\x1b\x1bOA", "E152"},
-      {"\x1b\x1b[3^", "E163"},
+      {"\x1b\x1b[5~", "Alt+PgUp"},
+      {"\x1b\x1b[A", "Alt+Up"},
+      {"\x1b\x1bOA", "Alt+Up"},
+      {"\x1b\x1b[3^", "Alt+Del"},
   });
 }
 
 TEST(KeyDecoderTest, LinuxConsole) {
   CheckTable({
-      {"\x1b[[A", "E59"},
-      {"\x1b[[B", "E60"},
-      {"\x1b[[C", "E61"},
-      {"\x1b[[D", "E62"},
-      {"\x1b[[E", "E63"},
-      {"\x1b[G", "E76"},
-      {"\x1b[1~", "E71"},
-      {"\x1b[4~", "E79"},
-      {"\x1b\x1b[[A", "E104"},
+      {"\x1b[[A", "F1"},
+      {"\x1b[[B", "F2"},
+      {"\x1b[[C", "F3"},
+      {"\x1b[[D", "F4"},
+      {"\x1b[[E", "F5"},
+      {"\x1b[G", "Keypad5"},
+      {"\x1b[1~", "Home"},
+      {"\x1b[4~", "End"},
+      {"\x1b\x1b[[A", "Alt+F1"},
   });
 }
 
 TEST(KeyDecoderTest, TmuxAndScreen) {
   CheckTable({
-      {"\x1b[1;5A", "E141"},
-      {"\x1b[1;5B", "E145"},
-      {"\x1b[1;5C", "E116"},
-      {"\x1b[1;5D", "E115"},
-      {"\x1b[1;3H", "E151"},
-      {"\x1b[1;3F", "E159"},
-      {"\x1b[1;2P", "E84"},
-      {"\x1b[1;3S", "E107"},
-      {"\x1b[15;2~", "E88"},
-      {"\x1b[6;5~", "E118"},
-      {"\x1b[2;3~", "E162"},
-      {"\x1b[3;5~", "E147"},
-      {"\n", "C13"},  // keypad Enter outside keypad mode
+      {"\x1b[1;5A", "Ctrl+Up"},
+      {"\x1b[1;5B", "Ctrl+Down"},
+      {"\x1b[1;5C", "Ctrl+Right"},
+      {"\x1b[1;5D", "Ctrl+Left"},
+      {"\x1b[1;3H", "Alt+Home"},
+      {"\x1b[1;3F", "Alt+End"},
+      {"\x1b[1;2P", "Shift+F1"},
+      {"\x1b[1;3S", "Alt+F4"},
+      {"\x1b[15;2~", "Shift+F5"},
+      {"\x1b[6;5~", "Ctrl+PgDn"},
+      {"\x1b[2;3~", "Alt+Ins"},
+      {"\x1b[3;5~", "Ctrl+Del"},
+      {"\n", "Enter"},  // keypad Enter outside keypad mode
   });
 }
 
 TEST(KeyDecoderTest, ModifierCombinations) {
   CheckTable({
       // Alt, else Ctrl, else Shift
-      {"\x1b[1;2A", "E72"},   {"\x1b[1;3A", "E152"},     {"\x1b[1;4B", "E160"},
-      {"\x1b[1;6P", "E94"},   {"\x1b[1;7A", "E152"},     {"\x1b[1;8D", "E155"},
-      {"\x1b[1;9A", "E152"},  // Meta taken as Alt
-      {"\x1b[1;1A", "E72"},   {"\x1b[1;A", "E72"},       {"\x1b[1A", "E72"},
-      {"\x1b[24;3~", "E140"}, {"\x1b[23;2~", "E135"},    {"\x1b[23;5~", "E137"},
-      {"\x1b[11;2~", "E84"},  {"\x1b[5;7~", "E153"},     {"\x1b[1;5~", "E119"},
-      {"\x1b[25;5~", "E96"},  // Shift+F3 with Ctrl: the Ctrl column
-      {"\x1b[1;2R", "E86"},   {"\x1b[1;5R", "E96"},      {"\x1b[1;8R", "E106"},
-      {"\x1bO2P", "E84"},     {"\x1bO5S", "E97"},        {"\x1bO1;3Q", "E105"},
-      {"\x1b[1;5Z", "E148"},  {"\x1b[1;3Z", "E165"},     {"\x1b[1;5E", "E143"},
-      {"\x1b[1;2E", "C53"},   {"\x1b[1;3E", ""},  // Alt+keypad 5 has no code
-      {"\x1bO5k", "E144"},    {"\x1bO3j", "E55"},        {"\x1bO3M", "E166"},
-      {"\x1bO5M", "C10"},     {"\x1b\x1b[1;5A", "E152"},  // ESC prefix and Ctrl: Alt
+      {"\x1b[1;2A", "Up"},         {"\x1b[1;3A", "Alt+Up"},     {"\x1b[1;4B", "Alt+Down"},
+      {"\x1b[1;6P", "Ctrl+F1"},    {"\x1b[1;7A", "Alt+Up"},     {"\x1b[1;8D", "Alt+Left"},
+      {"\x1b[1;9A", "Alt+Up"},  // Meta taken as Alt
+      {"\x1b[1;1A", "Up"},         {"\x1b[1;A", "Up"},          {"\x1b[1A", "Up"},
+      {"\x1b[24;3~", "Alt+F12"},   {"\x1b[23;2~", "Shift+F11"}, {"\x1b[23;5~", "Ctrl+F11"},
+      {"\x1b[11;2~", "Shift+F1"},  {"\x1b[5;7~", "Alt+PgUp"},   {"\x1b[1;5~", "Ctrl+Home"},
+      {"\x1b[25;5~", "Ctrl+F3"},  // Shift+F3 with Ctrl: the Ctrl column
+      {"\x1b[1;2R", "Shift+F3"},   {"\x1b[1;5R", "Ctrl+F3"},    {"\x1b[1;8R", "Alt+F3"},
+      {"\x1bO2P", "Shift+F1"},     {"\x1bO5S", "Ctrl+F4"},      {"\x1bO1;3Q", "Alt+F2"},
+      {"\x1b[1;5Z", "Ctrl+Tab"},   {"\x1b[1;3Z", "Alt+Tab"},    {"\x1b[1;5E", "Ctrl+Keypad5"},
+      {"\x1b[1;2E", "5"},          {"\x1b[1;3E", ""},  // Alt+keypad 5 has no code
+      {"\x1bO5k", "Ctrl+Keypad+"}, {"\x1bO3j", "Alt+Keypad*"},  {"\x1bO3M", "Alt+KeypadEnter"},
+      {"\x1bO5M", "Ctrl+Enter"},   {"\x1b\x1b[1;5A", "Alt+Up"},  // ESC prefix and Ctrl: Alt
   });
 }
 
@@ -243,70 +244,70 @@ TEST(KeyDecoderTest, AltByEscPrefix) {
   CheckTable({
       {"\x1b"
        "a",
-       "E30"},
+       "Alt+A"},
       {"\x1b"
        "A",
-       "E30"},
-      {"\x1bz", "E44"},
-      {"\x1bQ", "E16"},
-      {"\x1bx", "E45"},
-      {"\x1bm", "E50"},
+       "Alt+A"},
+      {"\x1bz", "Alt+Z"},
+      {"\x1bQ", "Alt+Q"},
+      {"\x1bx", "Alt+X"},
+      {"\x1bm", "Alt+M"},
       {"\x1b"
        "1",
-       "E120"},
+       "Alt+1"},
       {"\x1b"
        "9",
-       "E128"},
+       "Alt+9"},
       {"\x1b"
        "0",
-       "E129"},
-      {"\x1b-", "E130"},
-      {"\x1b=", "E131"},
-      {"\x1b!", "E120"},
-      {"\x1b)", "E129"},
-      {"\x1b+", "E131"},
-      {"\x1b;", "E39"},
-      {"\x1b'", "E40"},
-      {"\x1b`", "E41"},
-      {"\x1b\\", "E43"},
-      {"\x1b,", "E51"},
-      {"\x1b.", "E52"},
-      {"\x1b/", "E53"},
-      {"\x1b{", "E26"},
-      {"\x1b}", "E27"},
-      {"\x1b\x7f", "E14"},
-      {"\x1b\b", "E14"},
-      {"\x1b\r", "E28"},
-      {"\x1b\n", "E28"},
-      {"\x1b\t", "E165"},
-      {"\x1b ", "C32"},
-      {"\x1b\x01", "E30"},
-      {"\x1b\x19", "E21"},
-      {"\x1b\x1a", "C27 SUSP"},  // the suspend character stands on its own
-      {"\x1b\x1d", "E27"},
-      {"\x1b\x1bOP", "E104"},
-      {"\x1b\x1b[15~", "E108"},
-      {"\x1b\x1b[24~", "E140"},
-      {"\x1b\x1b[Z", "E165"},
+       "Alt+0"},
+      {"\x1b-", "Alt+-"},
+      {"\x1b=", "Alt+="},
+      {"\x1b!", "Alt+1"},
+      {"\x1b)", "Alt+0"},
+      {"\x1b+", "Alt+="},
+      {"\x1b;", "Alt+;"},
+      {"\x1b'", "Alt+'"},
+      {"\x1b`", "Alt+`"},
+      {"\x1b\\", "Alt+\\"},
+      {"\x1b,", "Alt+,"},
+      {"\x1b.", "Alt+."},
+      {"\x1b/", "Alt+/"},
+      {"\x1b{", "Alt+["},
+      {"\x1b}", "Alt+]"},
+      {"\x1b\x7f", "Alt+Backspace"},
+      {"\x1b\b", "Alt+Backspace"},
+      {"\x1b\r", "Alt+Enter"},
+      {"\x1b\n", "Alt+Enter"},
+      {"\x1b\t", "Alt+Tab"},
+      {"\x1b ", "Space"},
+      {"\x1b\x01", "Alt+A"},
+      {"\x1b\x19", "Alt+Y"},
+      {"\x1b\x1a", "Esc SUSP"},  // the suspend character stands on its own
+      {"\x1b\x1d", "Alt+]"},
+      {"\x1b\x1bOP", "Alt+F1"},
+      {"\x1b\x1b[15~", "Alt+F5"},
+      {"\x1b\x1b[24~", "Alt+F12"},
+      {"\x1b\x1b[Z", "Alt+Tab"},
       // no Alt form: Esc, then the byte on its own
-      {"\x1b\xc3\xa9", "C27 C130"},
-      {std::string_view("\x1b\0", 2), "C27 E3"},
-      {"\x1b\x03", "C27 BRK"},
+      {"\x1b\xc3\xa9", "Esc é"},
+      {std::string_view("\x1b\0", 2), "Esc Ctrl+2"},
+      {"\x1b\x03", "Esc BRK"},
       // ESC ESC and no key sequence: Esc, then the second ESC starts afresh
       {"\x1b\x1b"
        "a",
-       "C27 E30"},
-      {"\x1b\x1b\x1b[A", "C27 E152"},
+       "Esc Alt+A"},
+      {"\x1b\x1b\x1b[A", "Esc Alt+Up"},
   });
 }
 
 TEST(KeyDecoderTest, Utf8) {
   CheckTable({
-      {"\xc3\xa9", "C130"},      // é
-      {"\xe2\x96\x91", "C176"},  // ░
-      {"\xce\xb1", "C224"},      // α: a character, never an E0 prefix
-      {"\xc3\xbf", "C152"},      // ÿ
-      {"\xe2\x96\xa0", "C254"},  // ■
+      {"\xc3\xa9", "é"},
+      {"\xe2\x96\x91", "░"},
+      {"\xce\xb1", "α"},  // α: a character, never an E0 prefix
+      {"\xc3\xbf", "ÿ"},
+      {"\xe2\x96\xa0", "■"},
       {"\xe2\x8c\x82", ""},      // ⌂ would be code 127, a control: dropped
       {"\xe2\x98\xba", ""},      // ☺ would be code 1: dropped
       {"\xe2\x86\x90", ""},      // ← would be Esc: dropped
@@ -314,7 +315,7 @@ TEST(KeyDecoderTest, Utf8) {
       {"\xe2\x82\xac", ""},      // € has no code
       {"\xc2\xa0", ""},          // no-break space: the blank code 255 is not typed
       {"\xf0\x9f\x99\x82", ""},  // 🙂
-      {"a\xc3\xa9 \xc3\x9c", "C97 C130 C32 C154"},
+      {"a\xc3\xa9 \xc3\x9c", "a é Space Ü"},
   });
 }
 
@@ -336,15 +337,16 @@ TEST(KeyDecoderTest, EveryCodePage437CharacterTypedAsUtf8) {
     const char32_t cp = kCp437ToUnicode[static_cast<std::size_t>(code)];
     if (cp < 0x80) continue;  // ASCII comes as itself
     const bool control = code < 32 || code == 127;
-    EXPECT_EQ(Decode(utf8(cp)), control ? "" : "C" + std::to_string(code)) << "code " << code;
+    EXPECT_EQ(Decode(utf8(cp)), control ? "" : KeyName(Key::Char(static_cast<std::uint8_t>(code))))
+        << "code " << code;
   }
 }
 
 TEST(KeyDecoderTest, BracketedPasteIsTypedText) {
   CheckTable({
-      {"\x1b[200~ab\r\x1b[201~", "C97 C98 C13"},
+      {"\x1b[200~ab\r\x1b[201~", "a b Enter"},
       {"\x1b[200~\x1b[201~", ""},
-      {"\x1b[200~\xc3\xa9\x1b[A\x1b[201~x", "C130 E72 C120"},
+      {"\x1b[200~\xc3\xa9\x1b[A\x1b[201~x", "é Up x"},
   });
 }
 
@@ -426,26 +428,26 @@ TEST(KeyDecoderTest, JunkIsConsumedAndTheNextKeysComeThrough) {
   for (std::string_view j : junk) {
     std::string input(j);
     input += "\x1b[Bq";
-    testing::ExpectEverySplit(Plain, input, "E80 C113", kKeysOnly);
+    testing::ExpectEverySplit(Plain, input, "Down q", kKeysOnly);
   }
 }
 
 TEST(KeyDecoderTest, BrokenSequencesDoNotSwallowTheControlKeyThatEndsThem) {
   CheckTable({
-      {"\x1b[1;5\r", "C13"},
+      {"\x1b[1;5\r", "Enter"},
       {"\x1b[1;5\x03", "BRK"},
-      {"\x1bO3\r", "C13"},
-      {"\x1b[M!\r", "C13"},  // not a mouse report after all: dropped
+      {"\x1bO3\r", "Enter"},
+      {"\x1b[M!\r", "Enter"},  // not a mouse report after all: dropped
       {"\x1b]0;title\x03"
        "a",
-       "BRK C97"},
-      {"\xe2\x96\r", "C13"},
+       "BRK a"},
+      {"\xe2\x96\r", "Enter"},
       {"\x1b]0;x\x1a", "SUSP"},  // SUB would end the string; as Ctrl-Z it suspends
       {"\x1b[1;5\x1c", "QUIT"},
-      {"\x1b[\r", "E26 C13"},      // ESC [ and no sequence: Alt+[
-      {"\x1bO\x1b[A", "E24 E72"},  // ESC O and no sequence: Alt+O
-      {"\x1b]\r", "E27 C13"},      // ESC ] and no string: Alt+]
-      {"\x1bP\x1bOP", "E25 E59"},
+      {"\x1b[\r", "Alt+[ Enter"},   // ESC [ and no sequence: Alt+[
+      {"\x1bO\x1b[A", "Alt+O Up"},  // ESC O and no sequence: Alt+O
+      {"\x1b]\r", "Alt+] Enter"},   // ESC ] and no string: Alt+]
+      {"\x1bP\x1bOP", "Alt+P F1"},
   });
 }
 
@@ -459,31 +461,31 @@ struct TimedCase {
 
 TEST(KeyDecoderTest, EscWait) {
   const std::vector<TimedCase> table = {
-      {"lone Esc", {{0, "\x1b"}}, "C27"},
-      {"rest of the sequence within the wait", {{0, "\x1b"}, {10, "[A"}}, "E72"},
-      {"pieces each within the wait", {{0, "\x1b"}, {20, "["}, {40, "1;5"}, {60, "A"}}, "E141"},
-      {"a letter after the wait", {{0, "\x1b"}, {30, "a"}}, "C27 C97"},
-      {"a letter just within the wait", {{0, "\x1b"}, {24, "a"}}, "E30"},
-      {"a letter at the deadline", {{0, "\x1b"}, {25, "a"}}, "C27 C97"},
-      {"sequence bytes after the wait", {{0, "\x1b"}, {30, "[A"}}, "C27 C91 C65"},
-      {"double Esc", {{0, "\x1b\x1b"}}, "C27 C27"},
-      {"triple Esc", {{0, "\x1b\x1b\x1b"}}, "C27 C27 C27"},
-      {"Esc then Alt+Up", {{0, "\x1b"}, {40, "\x1b\x1b[A"}}, "C27 E152"},
-      {"Alt+[", {{0, "\x1b["}}, "E26"},
-      {"Alt+O", {{0, "\x1bO"}}, "E24"},
-      {"Esc, Alt+[", {{0, "\x1b\x1b["}}, "C27 E26"},
-      {"Alt+]", {{0, "\x1b]"}}, "E27"},
-      {"Alt+P", {{0, "\x1bP"}}, "E25"},
-      {"Alt+X", {{0, "\x1bX"}}, "E45"},
-      {"Alt+^", {{0, "\x1b^"}}, "E125"},
-      {"Alt+_", {{0, "\x1b_"}}, "E130"},
+      {"lone Esc", {{0, "\x1b"}}, "Esc"},
+      {"rest of the sequence within the wait", {{0, "\x1b"}, {10, "[A"}}, "Up"},
+      {"pieces each within the wait", {{0, "\x1b"}, {20, "["}, {40, "1;5"}, {60, "A"}}, "Ctrl+Up"},
+      {"a letter after the wait", {{0, "\x1b"}, {30, "a"}}, "Esc a"},
+      {"a letter just within the wait", {{0, "\x1b"}, {24, "a"}}, "Alt+A"},
+      {"a letter at the deadline", {{0, "\x1b"}, {25, "a"}}, "Esc a"},
+      {"sequence bytes after the wait", {{0, "\x1b"}, {30, "[A"}}, "Esc [ A"},
+      {"double Esc", {{0, "\x1b\x1b"}}, "Esc Esc"},
+      {"triple Esc", {{0, "\x1b\x1b\x1b"}}, "Esc Esc Esc"},
+      {"Esc then Alt+Up", {{0, "\x1b"}, {40, "\x1b\x1b[A"}}, "Esc Alt+Up"},
+      {"Alt+[", {{0, "\x1b["}}, "Alt+["},
+      {"Alt+O", {{0, "\x1bO"}}, "Alt+O"},
+      {"Esc, Alt+[", {{0, "\x1b\x1b["}}, "Esc Alt+["},
+      {"Alt+]", {{0, "\x1b]"}}, "Alt+]"},
+      {"Alt+P", {{0, "\x1bP"}}, "Alt+P"},
+      {"Alt+X", {{0, "\x1bX"}}, "Alt+X"},
+      {"Alt+^", {{0, "\x1b^"}}, "Alt+6"},
+      {"Alt+_", {{0, "\x1b_"}}, "Alt+-"},
       {"8-bit CSI alone", {{0, "\xc2\x9b"}}, ""},
-      {"stalled sequence, then a key", {{0, "\x1b[1;5"}, {100, "A"}}, "C65"},
-      {"stalled string, then a key", {{0, "\x1b]0;title"}, {100, "q"}}, "C113"},
-      {"stalled string ending in ESC", {{0, "\x1b]0;t\x1b"}, {100, "q"}}, "C113"},
-      {"stalled mouse report", {{0, "\x1b[M !"}, {100, "q"}}, "C113"},
-      {"stalled character", {{0, "\xc3"}, {100, "\xa9q"}}, "C113"},
-      {"string pieces within the wait", {{0, "\x1b]0;"}, {20, "ti"}, {40, "tle\x07q"}}, "C113"},
+      {"stalled sequence, then a key", {{0, "\x1b[1;5"}, {100, "A"}}, "A"},
+      {"stalled string, then a key", {{0, "\x1b]0;title"}, {100, "q"}}, "q"},
+      {"stalled string ending in ESC", {{0, "\x1b]0;t\x1b"}, {100, "q"}}, "q"},
+      {"stalled mouse report", {{0, "\x1b[M !"}, {100, "q"}}, "q"},
+      {"stalled character", {{0, "\xc3"}, {100, "\xa9q"}}, "q"},
+      {"string pieces within the wait", {{0, "\x1b]0;"}, {20, "ti"}, {40, "tle\x07q"}}, "q"},
   };
   for (const TimedCase& c : table) {
     KeyDecoder d;
@@ -516,11 +518,11 @@ TEST(KeyDecoderTest, DeadlineAndTickSettleALoneEsc) {
   d.Tick(1020 + Tokenizer::kEscWaitMs - 1, out);
   EXPECT_EQ(testing::Describe(out, {}), "");
   d.Tick(1020 + Tokenizer::kEscWaitMs, out);
-  EXPECT_EQ(testing::Describe(out, {}), "E26");
+  EXPECT_EQ(testing::Describe(out, {}), "Alt+[");
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "\x1b[A", 2000, out);
   EXPECT_FALSE(d.Deadline().has_value());  // a complete key waits for nothing
-  EXPECT_EQ(testing::Describe(out, {}), "E26 E72");
+  EXPECT_EQ(testing::Describe(out, {}), "Alt+[ Up");
 }
 
 TEST(KeyDecoderTest, ResetForgetsAPartSequence) {
@@ -530,15 +532,23 @@ TEST(KeyDecoderTest, ResetForgetsAPartSequence) {
   d.Reset();
   EXPECT_FALSE(d.Deadline().has_value());
   FeedAt(d, "5A", 1, out);
-  EXPECT_EQ(testing::Describe(out, {}), "C53 C65");
+  EXPECT_EQ(testing::Describe(out, {}), "5 A");
 }
 
 TEST(KeyDecoderTest, FloodOfTypedKeysComesThroughInOrder) {
   const std::vector<Case> keys = {
-      {"h", "C104"},    {"\x1b[A", "E72"},       {"\x1bOB", "E80"},
-      {"\r", "C13"},    {"\xc3\xa9", "C130"},    {"\x1b[1;5C", "E116"},
-      {"\x1bx", "E45"}, {"\x1b[15~", "E63"},     {"\x1b[[A", "E59"},
-      {"\x7f", "C8"},   {"\x1b\x1b[5~", "E153"}, {"\xe2\x96\x91", "C176"},
+      {"h", "h"},
+      {"\x1b[A", "Up"},
+      {"\x1bOB", "Down"},
+      {"\r", "Enter"},
+      {"\xc3\xa9", "é"},
+      {"\x1b[1;5C", "Ctrl+Right"},
+      {"\x1bx", "Alt+X"},
+      {"\x1b[15~", "F5"},
+      {"\x1b[[A", "F1"},
+      {"\x7f", "Backspace"},
+      {"\x1b\x1b[5~", "Alt+PgUp"},
+      {"\xe2\x96\x91", "░"},
   };
   std::string input;
   std::string expected;

@@ -42,7 +42,7 @@ TEST_P(RepliesTest, AreEventsAndTheNextKeyComesThrough) {
   std::string with_key(c.bytes);
   with_key += "\x1b[B";
   const std::string described = testing::DecodePieces(make, {with_key});
-  EXPECT_NE(described.find("E80"), std::string::npos) << described;
+  EXPECT_NE(described.find("Down"), std::string::npos) << described;
 }
 
 const ReplyCase kReplies[] = {
@@ -58,22 +58,22 @@ const ReplyCase kReplies[] = {
     {"cursor report private row 1", "\x1b[?1;5R", "CPR1;5"},
     {"cursor report with xterm's page", "\x1b[?1;3;1R", "CPR1;3"},
     {"cursor report row 1 awaited", "\x1b[1;5R", "CPR1;5", true},
-    {"cursor report row 1 not awaited is Ctrl F3", "\x1b[1;5R", "E96"},
+    {"cursor report row 1 not awaited is Ctrl F3", "\x1b[1;5R", "Ctrl+F3"},
     {"cursor report row 1 beyond modifiers", "\x1b[1;40R", "CPR1;40"},
     {"cursor report huge", "\x1b[99999999;99999999R", "CPR1000000;1000000"},
     {"cursor report with protocol awaited", "\x1b[1;3R", "CPR1;3", true, true},
     {"mode report", "\x1b[?1036;2$y", "MODE1036;2"},
     {"two replies", "\x1b[?1u\x1b[?62c", "FLAGS1 DA"},
     {"repeated", "\x1b[?1u\x1b[?1u\x1b[?1u", "FLAGS1 FLAGS1 FLAGS1"},
-    {"after a key", "q\x1b[?62c", "C113 DA"},
-    {"between keys", "a\x1b[?62cb", "C97 C98 DA"},
+    {"after a key", "q\x1b[?62c", "q DA"},
+    {"between keys", "a\x1b[?62cb", "a b DA"},
     {"8 bit CSI", "\xc2\x9b?1u", "FLAGS1"},
     {"garbled final", "\x1b[?1;2x", ""},
     {"garbled intermediate", "\x1b[?1 u", ""},
     {"secondary attributes", "\x1b[>1;4000;29c", ""},
     {"unknown private", "\x1b[=1;2c", ""},
     {"too long", "\x1b[?1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1c", ""},
-    {"cut by Enter", "\x1b[?62;\r", "C13"},
+    {"cut by Enter", "\x1b[?62;\r", "Enter"},
     {"status report", "\x1b[0n", ""},
     {"XTVERSION string", "\x1bP>|kitty(0.35)\x1b\\", ""},
     {"OSC colour", "\x1b]11;rgb:0000/0000/0000\x1b\\", ""},
@@ -98,30 +98,30 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
   };
   const Timed table[] = {
       {"pieces within the wait", {{0, "\x1b[?"}, {20, "1"}, {40, "u"}}, "FLAGS1"},
-      {"reply long after a key", {{0, "q"}, {5000, "\x1b[?62c"}}, "C113 DA"},
+      {"reply long after a key", {{0, "q"}, {5000, "\x1b[?62c"}}, "q DA"},
       {"CSI ? waits longer than a key", {{0, "\x1b[?"}, {100, "1u"}}, "FLAGS1"},
       {"a reply's pieces far apart", {{0, "\x1b[?6"}, {200, "2;"}, {400, "22c"}}, "DA"},
-      {"stalled reply then a key", {{0, "\x1b[?62;"}, {1000, "\x1b[A"}}, "E72"},
-      {"stalled reply ended by a key", {{0, "\x1b[?62;"}, {100, "\r"}}, "C13"},
-      {"reply split at ESC", {{0, "q\x1b"}, {10, "[?1u"}}, "C113 FLAGS1"},
+      {"stalled reply then a key", {{0, "\x1b[?62;"}, {1000, "\x1b[A"}}, "Up"},
+      {"stalled reply ended by a key", {{0, "\x1b[?62;"}, {100, "\r"}}, "Enter"},
+      {"reply split at ESC", {{0, "q\x1b"}, {10, "[?1u"}}, "q FLAGS1"},
       {"awaited report far apart", {{0, "\x1b[1"}, {200, "2;4"}, {400, "0R"}}, "CPR12;40", true},
-      {"unawaited digits after a pause", {{0, "\x1b[1"}, {200, "2;4"}}, "C50 C59 C52"},
-      {"awaited report, key after", {{0, "\x1b[12;40R"}, {1, "\x1b"}}, "C27 CPR12;40", true},
+      {"unawaited digits after a pause", {{0, "\x1b[1"}, {200, "2;4"}}, "2 ; 4"},
+      {"awaited report, key after", {{0, "\x1b[12;40R"}, {1, "\x1b"}}, "Esc CPR12;40", true},
       // While an answer is still to come, an ESC waits as long as a reply
       // may take: a reply that a slow link splits after its ESC, or after
       // ESC [, is still one reply.
       {"answer split after its ESC", {{0, "\x1b"}, {40, "[?62c"}}, "DA", false, true},
       {"answer split after ESC [", {{0, "\x1b["}, {40, "?62;22c"}}, "DA", false, true},
       {"report split after its ESC", {{0, "\x1b"}, {300, "[?1;3R"}}, "CPR1;3", true, true},
-      {"a lone Esc still counts once the wait is over", {{0, "\x1b"}}, "C27", false, true},
+      {"a lone Esc still counts once the wait is over", {{0, "\x1b"}}, "Esc", false, true},
       // An Esc typed just before the answer: the Esc key and the answer.
       {"Esc typed just before the attributes",
        {{0, "\x1b"}, {15, "\x1b[?62c"}},
-       "C27 DA",
+       "Esc DA",
        false,
        true},
-      {"Esc and the attributes in one read", {{0, "\x1b\x1b[?62c"}}, "C27 DA", false, true},
-      {"Esc and a report in one read", {{0, "\x1b\x1b[1;3R"}}, "C27 CPR1;3", true, true},
+      {"Esc and the attributes in one read", {{0, "\x1b\x1b[?62c"}}, "Esc DA", false, true},
+      {"Esc and a report in one read", {{0, "\x1b\x1b[1;3R"}}, "Esc CPR1;3", true, true},
   };
   for (const Timed& c : table) {
     TerminalRecord record;
@@ -160,7 +160,7 @@ TEST(RepliesTiming, TheRecordDecidesAtEachRead) {
   feed("\x1b[1;2R");
   record.rep_after_utf8 = Answer::kAwaited;
   feed("\x1b[1;3R");
-  EXPECT_EQ(testing::Describe(keys, events), "C27 E86 CPR1;2 CPR1;3");
+  EXPECT_EQ(testing::Describe(keys, events), "Esc Shift+F3 CPR1;2 CPR1;3");
 }
 
 }  // namespace

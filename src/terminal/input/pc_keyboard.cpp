@@ -1,0 +1,116 @@
+// The PC keyboard's vocabulary: the lists of its keys and the names of
+// their codes.
+#include "pc_keyboard.h"
+
+#include <array>
+
+#include "cp437.h"
+
+namespace kesmir {
+
+namespace pc {
+
+namespace {
+
+constexpr const PcKey* kSymbols[] = {&kMinus,     &kEquals, &kLeftBracket, &kRightBracket,
+                                     &kSemicolon, &kQuote,  &kBackquote,   &kBackslash,
+                                     &kComma,     &kPeriod, &kSlash,       &kSpace};
+
+constexpr auto kTextKeys = [] {
+  std::array<const PcKey*, std::size(kLetters) + std::size(kDigits) + std::size(kSymbols)> keys{};
+  std::size_t n = 0;
+  for (const PcKey& k : kLetters) keys[n++] = &k;
+  for (const PcKey& k : kDigits) keys[n++] = &k;
+  for (const PcKey* k : kSymbols) keys[n++] = k;
+  return keys;
+}();
+
+// Every key; where two give the same code in the same column, the earlier
+// in this list names it (Enter before keypad Enter, Ctrl+Enter before
+// Ctrl+J).
+constexpr auto kAllKeys = [] {
+  constexpr const PcKey* kOthers[] = {
+      &kF1,           &kF2,         &kF3,          &kF4,          &kF5,          &kF6,
+      &kF7,           &kF8,         &kF9,          &kF10,         &kF11,         &kF12,
+      &kHome,         &kUp,         &kPgUp,        &kLeft,        &kRight,       &kEnd,
+      &kDown,         &kPgDn,       &kIns,         &kDel,         &kKeypad5,     &kKeypadEnter,
+      &kKeypadStar,   &kKeypadPlus, &kKeypadMinus, &kKeypadSlash, &kKeypadComma, &kKeypadDot,
+      &kKeypadEquals, &kKeypad0,    &kKeypad1,     &kKeypad2,     &kKeypad3,     &kKeypad4,
+      &kKeypad6,      &kKeypad7,    &kKeypad8,     &kKeypad9,
+  };
+  std::array<const PcKey*, 4 + kTextKeys.size() + std::size(kOthers)> keys{};
+  std::size_t n = 0;
+  for (const PcKey* k : {&kEsc, &kEnter, &kBackspace, &kTab}) keys[n++] = k;
+  for (const PcKey* k : kTextKeys) keys[n++] = k;
+  for (const PcKey* k : kOthers) keys[n++] = k;
+  return keys;
+}();
+
+}  // namespace
+
+std::span<const PcKey* const> TextKeys() { return kTextKeys; }
+
+const PcKey* KeyGiving(Key key, unsigned& mods) {
+  struct Column {
+    Key PcKey::*codes;
+    unsigned mods;
+  };
+  static constexpr Column kColumns[] = {{&PcKey::plain, 0},
+                                        {&PcKey::shift, kModShift},
+                                        {&PcKey::ctrl, kModCtrl},
+                                        {&PcKey::alt, kModAlt}};
+  if (key == kNoKey) return nullptr;
+  for (const Column& column : kColumns) {
+    for (const PcKey* k : kAllKeys) {
+      if (k->*column.codes != key) continue;
+      mods = column.mods;
+      return k;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace pc
+
+namespace {
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string KeyName(Key key) {
+  if (key == pc::kUnmapped) return "Unmapped";
+  const std::uint8_t code = key.code;
+  // A printable character stands for itself, in the glyph code page 437
+  // gives it; Space by name.
+  if (code > ' ' && code != 0x7F && code != 0xFF) {
+    std::string glyph;
+    AppendUtf8(kCp437ToUnicode[code], glyph);
+    return glyph;
+  }
+  unsigned mods = 0;
+  const PcKey* named = pc::KeyGiving(key, mods);
+  if (named == nullptr) {
+    return code != 0 ? "C" + std::to_string(code) : "E" + std::to_string(key.scan);
+  }
+  static constexpr std::pair<unsigned, std::string_view> kPrefixes[] = {
+      {kModShift, "Shift+"}, {kModCtrl, "Ctrl+"}, {kModAlt, "Alt+"}};
+  std::string name;
+  for (const auto& [mod, prefix] : kPrefixes) {
+    if (mods & mod) name += prefix;
+  }
+  return name += named->name;
+}
+
+}  // namespace kesmir
