@@ -13,6 +13,25 @@ namespace {
 
 class StalledTerminalTest : public ::testing::TestWithParam<int> {};
 
+// How many bytes a pseudo-terminal that nobody reads holds.
+std::size_t PtyCapacity() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 0;
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  const std::string chunk(512, 'x');
+  std::size_t held = 0;
+  ssize_t n;
+  while ((n = write(slave, chunk.data(), chunk.size())) > 0) held += static_cast<std::size_t>(n);
+  close(slave);
+  close(master);
+  return held;
+}
+
 TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   const int signal = GetParam();
   PtyProgram program;
@@ -40,7 +59,7 @@ TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   // What the terminal gets once it reads again: what its line discipline
   // already held, then the leave bytes, not the backlog the program dropped.
   program.ReadAvailable();
-  EXPECT_LT(program.output().size() - read_before, 8192u);
+  EXPECT_LT(program.output().size() - read_before, PtyCapacity() + 1024);
   EXPECT_NE(program.output().find("\x1b[?25h"), std::string::npos) << "cursor shown again";
 }
 

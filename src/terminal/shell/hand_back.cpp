@@ -70,13 +70,13 @@ std::size_t Put(const std::string& bytes, char* out, std::size_t at, std::size_t
   return at + n;
 }
 
-// How much of what was written the terminal has taken: on a real line the
-// output queue may still hold some, which a flush then throws away (a
-// pseudo-terminal keeps none there).
-std::uint64_t Taken(int fd, bool dropping) {
+// How much of what was written the terminal has taken, before a flush
+// throws the rest away: on a real line the output queue says what it still
+// holds (a pseudo-terminal says nothing of it).
+std::uint64_t Taken(int fd) {
   const std::uint64_t written = g_written.load();
   int queued = 0;
-  if (!dropping || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
+  if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return written;
   const auto unsent = static_cast<std::uint64_t>(queued);
   return unsent < written ? written - unsent : 0;
 }
@@ -105,6 +105,24 @@ void DrainAnswers(int fd) {
       last = c;
     }
   }
+}
+
+std::size_t AssembleInto(Published& published, std::uint64_t taken, bool interrupted) {
+  return Assemble(published.plan, taken, interrupted, published.scratch.get(), published.capacity);
+}
+
+// The leave bytes, behind what the terminal still holds of ours, where it
+// takes them in time. Only a terminal that takes nothing has its queue
+// dropped to make room: a dropped queue may hold the very change an undo is
+// for, which then goes without it.
+void SendLeave(Published& published, int fd, bool drop_backlog) {
+  const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
+  std::size_t size = AssembleInto(published, g_written.load(), cut_short);
+  if (WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline) > 0 || !drop_backlog) return;
+  const std::uint64_t taken = Taken(fd);
+  tcflush(fd, TCOFLUSH);
+  size = AssembleInto(published, taken, true);
+  WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline);
 }
 
 }  // namespace
@@ -166,16 +184,7 @@ bool HandBack(bool drop_backlog, TtyFailure& failure) {
   // In the background the terminal is the shell's: only the shared file
   // status flags go back.
   if (!InForeground(tty->in_fd())) return tty->ReleaseFlags(failure);
-  const std::uint64_t taken = Taken(tty->out_fd(), drop_backlog);
-  // A terminal that does not read keeps what was sent in its queue; what
-  // goes now would wait behind it.
-  if (drop_backlog) tcflush(tty->out_fd(), TCOFLUSH);
-  if (Published* published = g_plan.load()) {
-    const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
-    const std::size_t size =
-        Assemble(published->plan, taken, cut_short, published->scratch.get(), published->capacity);
-    WriteWithin(tty->out_fd(), published->scratch.get(), size, kLeaveDeadline);
-  }
+  if (Published* published = g_plan.load()) SendLeave(*published, tty->out_fd(), drop_backlog);
   // Still in raw mode, so that a late answer is neither echoed nor left.
   if (g_awaiting.exchange(false)) DrainAnswers(tty->in_fd());
   return tty->Release(failure);

@@ -25,8 +25,8 @@ namespace kesmir {
 struct Ending {
   int status = 0;  // the exit status, when no signal ends the program
   int signal = 0;  // ends the program by this signal, its default action restored
-  // The terminal had not taken everything sent: drop it (tcflush) so that
-  // the leave bytes go at once.
+  // The terminal had not taken everything sent: what it holds may be
+  // dropped (tcflush) for the leave bytes, where it takes nothing more.
   bool drop_backlog = false;
   // One line for standard error, newline included; nothing when null.
   const char* message = nullptr;
@@ -84,9 +84,10 @@ void NoteWritten(std::uint64_t written, std::uint64_t queued);
 // shell.
 void NoteAwaiting(bool awaiting);
 
-// Hands the terminal back now if it is still ours: drops the backlog when
-// asked, sends the leave bytes within the deadline, and puts the modes and
-// flags back. In the background nothing is sent and no mode is set. False
+// Hands the terminal back now if it is still ours: sends the leave bytes
+// within the deadline, behind what the terminal holds, or, where the
+// backlog may be dropped and the terminal takes nothing, in place of it;
+// then puts the modes and flags back. In the background nothing is sent and no mode is set. False
 // with `failure` set when putting them back failed. Call it with signals
 // blocked.
 bool HandBack(bool drop_backlog, TtyFailure& failure);

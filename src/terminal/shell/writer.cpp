@@ -57,7 +57,8 @@ Writer::Outcome Writer::WriteNow() {
   return Outcome{};
 }
 
-bool WriteWithin(int fd, const char* data, std::size_t size, std::chrono::nanoseconds within) {
+std::size_t WriteWithin(int fd, const char* data, std::size_t size,
+                        std::chrono::nanoseconds within) {
   const auto deadline = Writer::Clock::now() + within;
   std::size_t done = 0;
   while (done < size) {
@@ -67,14 +68,14 @@ bool WriteWithin(int fd, const char* data, std::size_t size, std::chrono::nanose
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return done;
     const int timeout = PollTimeout(deadline);
-    if (timeout == 0) return false;
+    if (timeout == 0) return done;
     pollfd out{fd, POLLOUT, 0};
-    if (poll(&out, 1, timeout) < 0 && errno != EINTR) return false;
-    if ((out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    if (poll(&out, 1, timeout) < 0 && errno != EINTR) return done;
+    if ((out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return done;
   }
-  return true;
+  return done;
 }
 
 }  // namespace kesmir

@@ -58,8 +58,9 @@ class Writer {
 };
 
 // Writes `size` bytes to the non-blocking `fd`, waiting at most `within` for
-// the terminal to take them; true when all went. Async-signal-safe: the
+// the terminal to take them; how many it took. Async-signal-safe: the
 // hand-back from a signal handler uses it.
-bool WriteWithin(int fd, const char* data, std::size_t size, std::chrono::nanoseconds within);
+std::size_t WriteWithin(int fd, const char* data, std::size_t size,
+                        std::chrono::nanoseconds within);
 
 }  // namespace kesmir

@@ -90,10 +90,10 @@ TEST_F(WriterTest, ATerminalThatHungUpIsGone) {
 TEST_F(WriterTest, WriteWithinGivesUpOnAStalledTerminalInTime) {
   const std::string lots(1 << 20, 'x');
   const auto start = Writer::Clock::now();
-  EXPECT_FALSE(WriteWithin(slave_, lots.data(), lots.size(), milliseconds(30)));
+  EXPECT_LT(WriteWithin(slave_, lots.data(), lots.size(), milliseconds(30)), lots.size());
   EXPECT_LT(Writer::Clock::now() - start, milliseconds(500));
   Drain();
-  EXPECT_TRUE(WriteWithin(slave_, "ok", 2, milliseconds(30)));
+  EXPECT_EQ(WriteWithin(slave_, "ok", 2, milliseconds(30)), 2u);
   EXPECT_EQ(Drain(), "ok");
 }
 
