@@ -20,7 +20,7 @@ CMAKE_FLAGS := $(if $(KESMIR_WERROR),-DKESMIR_WERROR=$(KESMIR_WERROR))
 STAMP := $(BUILD_DIR)/.kesmir-configured
 CONFIG := $(strip $(PRESET) $(GENERATOR) $(CMAKE_FLAGS))
 
-.PHONY: all build run test packages package static install lint format format-check bench docs clean
+.PHONY: all build run test packages package static charset-tables install lint format format-check bench docs clean
 
 all: build
 
@@ -71,11 +71,20 @@ package: $(STAMP)
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
 # One portable program, build-static/kesmir, to copy to another machine:
-# libstdc++, libgcc and terminfo linked in, only the C library shared. The
-# package stays dynamic, as Debian wants.
+# linked wholly static, the C library included. The package stays dynamic,
+# as Debian wants.
 static:
 	$(CMAKE) --preset static -G "$(GENERATOR)"
 	$(CMAKE) --build --preset static --parallel $(JOBS) --target kesmir
+
+# The single-byte character sets the program carries, written anew from
+# this machine's iconv; the terminal tests hold the committed ones to it.
+CHARSET_TABLES := src/terminal/charset_tables.cpp
+charset-tables: $(STAMP)
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir-charset-tables
+	./$(BUILD_DIR)/kesmir-charset-tables | clang-format --assume-filename=$(CHARSET_TABLES) \
+	  >$(CHARSET_TABLES).new
+	mv $(CHARSET_TABLES).new $(CHARSET_TABLES)
 
 install: $(STAMP)
 	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs

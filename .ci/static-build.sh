@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The portable program of `make static`, build-static/kesmir:
 #  1. --version answers;
-#  2. ldd names no shared library but the C library's own (libc, the
-#     dynamic loader, the vDSO): libstdc++, libgcc and terminfo are inside;
-#  3. in a pseudo-terminal (script) it starts, switches the keypad as the
-#     terminfo entry of TERM says (so the terminfo linked in finds the
-#     database) and quits on q with status 0.
-# JOBS sets the build's parallelism (default: nproc).
+#  2. it is linked wholly static: ldd says it is not a dynamic executable,
+#     and it names no shared library and no loader;
+#  3. it reads the running machine's terminfo database, as the dynamic
+#     program does: in a pseudo-terminal (script) it starts, switches the
+#     keypad as the terminfo entry of TERM says, for an entry from
+#     /lib/terminfo and one from /usr/share/terminfo, and quits on q with
+#     status 0;
+#  4. where the machine's locale data and character set converters cannot
+#     be reached, as on a machine with another glibc, it still draws and
+#     reads UTF-8, ISO-8859-1, ISO-8859-15 and KOI8-R by the locale's name
+#     (the pty tests' UnreachableLocaleTest, run against it).
+# JOBS sets the builds' parallelism (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export JOBS="${JOBS:-$(nproc)}"
@@ -24,22 +30,39 @@ version=$("$program" --version) || fail "$program --version ended with status $?
 [[ $version =~ ^kesmir\ [0-9] ]] || fail "$program --version said '$version'"
 echo "$program --version: $version"
 
-libraries=$(ldd "$program")
-echo "ldd $program:"
-echo "$libraries"
-others=$(grep -vE '^[[:space:]]*(linux-vdso\.so|libc\.so\.|/lib[0-9]*/ld-linux)' <<<"$libraries" || true)
-[ -z "$others" ] || fail "shared libraries besides the C library's: $others"
-if command -v objdump >/dev/null; then
-  echo "needs glibc $(objdump -T "$program" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1 |
-    sed 's/GLIBC_//') or later"
+libraries=$(ldd "$program" 2>&1 || true)
+echo "ldd $program: $libraries"
+grep -q 'not a dynamic executable' <<<"$libraries" || fail "it is linked dynamically: $libraries"
+if command -v readelf >/dev/null; then
+  ! readelf -l "$program" | grep -q 'INTERP' || fail "it asks for a dynamic loader"
+  ! readelf -d "$program" | grep -q 'NEEDED' || fail "it needs shared libraries"
 fi
 
+# Each entry from its own folder of the database, found by the program alone:
+# no TERMINFO, no ~/.terminfo.
 command -v script >/dev/null || fail "script not found; install bsdutils (util-linux)"
-smkx=$(tput -T xterm-256color smkx) || fail "no terminfo entry for xterm-256color"
-status=0
-(sleep 0.5 && printf q && sleep 0.5) |
-  TERM=xterm-256color timeout 10 script -qfec "$program" /dev/null >"$work/terminal.out" || status=$?
-[ $status -eq 0 ] || fail "in a pseudo-terminal, q gave status $status"
-grep -qF "$smkx" "$work/terminal.out" || fail "the terminfo entry's keypad mode (smkx) was not sent"
-echo "in a pseudo-terminal: the menu, the keypad mode from terminfo, q ends with status 0"
+for entry in /lib/terminfo/x/xterm-256color /usr/share/terminfo/s/st-256color; do
+  [ -f "$entry" ] || fail "no $entry here (ncurses-base, ncurses-term)"
+  term=$(basename "$entry")
+  smkx=$(tput -T "$term" smkx) || fail "tput knows no $term"
+  status=0
+  (sleep 0.3 && printf q && sleep 0.3) |
+    env -u TERMINFO -u TERMINFO_DIRS HOME="$work" TERM="$term" \
+      timeout 10 script -qfec "$program" /dev/null >"$work/terminal.out" || status=$?
+  [ $status -eq 0 ] || fail "TERM=$term in a pseudo-terminal: q gave status $status"
+  grep -qF "$smkx" "$work/terminal.out" || fail "TERM=$term: the keypad mode (smkx) of $entry was not sent"
+  echo "TERM=$term: the menu, the keypad mode from $entry, q ends with status 0"
+done
+
+# The locale tests of the pty tests, built in build/ (CI's test step has
+# them already), given the static program.
+make --no-print-directory build/.kesmir-configured >"$work/tests.log" 2>&1 &&
+  cmake --build build --parallel "$JOBS" --target pty_e2e_tests >>"$work/tests.log" 2>&1 ||
+  { tail -40 "$work/tests.log"; fail "building the pty tests"; }
+KESMIR_PROGRAM=$program build/tests/e2e/pty_e2e_tests --gtest_brief=1 \
+  --gtest_filter='Locales/UnreachableLocaleTest.*' >"$work/locale.log" 2>&1 ||
+  { cat "$work/locale.log"; fail "the locale's name without locale data or converters"; }
+grep -q 'no user namespaces' "$work/locale.log" &&
+  echo "(no user namespaces here: LOCPATH hid the locale data, but the converters stayed in reach)"
+echo "without locale data or converters: UTF-8, ISO-8859-1, ISO-8859-15 and KOI8-R by the locale's name"
 ls -l "$program"

@@ -1,6 +1,7 @@
 // Reads the environment, the locale and the terminfo entry. term.h defines a
 // macro for every capability name, so it stays inside this one file.
 #include <langinfo.h>
+#include <locale.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "locale_charset.h"
 #include "terminal_profile.h"
 
 #if defined(KESMIR_HAVE_TERMINFO)
@@ -23,6 +25,38 @@ namespace {
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
+}
+
+// The locale glibc takes its character set from: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty.
+std::string NamedLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string value = Env(name);
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+// The locale's character set as setlocale loaded it. Where the locale the
+// environment names cannot be loaded here (not generated on this machine,
+// or a program linked wholly static reading another glibc's locale data),
+// setlocale leaves the C locale; the terminal still speaks the set the
+// name carries (en_US.UTF-8, de_DE.ISO-8859-15@euro), so that is taken.
+std::string LocaleCodeset() {
+  const char* langinfo = nl_langinfo(CODESET);
+  std::string codeset = langinfo != nullptr ? langinfo : "";
+  const char* loaded = setlocale(LC_CTYPE, nullptr);
+  const bool plain_c =
+      loaded == nullptr || std::strcmp(loaded, "C") == 0 || std::strcmp(loaded, "POSIX") == 0;
+  const std::string named = NamedLocale();
+  const std::string_view named_codeset = CodesetOfLocaleName(named);
+  if (!plain_c || named_codeset.empty()) return codeset;
+  // Where the named locale loads, the C locale is this process's own choice.
+  if (locale_t probe = newlocale(LC_CTYPE_MASK, named.c_str(), nullptr)) {
+    freelocale(probe);
+    return codeset;
+  }
+  return std::string(named_codeset);
 }
 
 #if defined(KESMIR_HAVE_TERMINFO)
@@ -82,10 +116,8 @@ TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabili
   facts.colorterm = Env("COLORTERM");
   facts.term_program = Env("TERM_PROGRAM");
   facts.inside_tmux = !Env("TMUX").empty();
-  const char* codeset = nl_langinfo(CODESET);
-  facts.codeset = codeset != nullptr ? codeset : "";
-  facts.utf8 = codeset != nullptr &&
-               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  facts.codeset = LocaleCodeset();
+  facts.utf8 = IsUtf8Codeset(facts.codeset);
   ReadTerminfo(facts, key_capabilities);
   return facts;
 }

@@ -98,7 +98,9 @@ struct TerminalFacts {
   std::string term_program;  // TERM_PROGRAM
   bool inside_tmux = false;  // TMUX is set
   bool utf8 = true;          // the locale's character set is UTF-8
-  std::string codeset;       // the locale's character set by name (nl_langinfo)
+  // The locale's character set by name: nl_langinfo's, or the one the
+  // locale's name carries where setlocale could not load it.
+  std::string codeset;
 
   // From the terminfo entry, when there is one.
   bool terminfo_found = false;

@@ -72,6 +72,8 @@ struct PtySetup {
   std::vector<std::string> environment;
   // A command the program runs under (valgrind and its options).
   std::vector<std::string> wrapper;
+  // The program, when not the one built beside the tests (KESMIR_BIN).
+  std::string program;
   // Every signal blocked, as a parent may leave them across exec.
   bool block_all_signals = false;
   // Standard output on another terminal, this one's slave side.
@@ -310,7 +312,7 @@ class PtyProgram {
          {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"})
       env.emplace_back(usual);
     std::vector<std::string> command = setup.wrapper;
-    command.emplace_back(KESMIR_BIN);
+    command.emplace_back(setup.program.empty() ? std::string(KESMIR_BIN) : setup.program);
     std::vector<char*> argv, envp;
     for (std::string& word : command) argv.push_back(word.data());
     for (std::string& entry : env) envp.push_back(entry.data());
