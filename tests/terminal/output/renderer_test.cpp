@@ -293,6 +293,68 @@ TEST(RendererTest, ColourOrderRunsOnThroughUnchangedCellsItDrawsAlike) {
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[5;10H-\x1b[29b"));
 }
 
+// Where terminfo says the terminal wraps as `am` with `xenl` do, the glyph
+// after one in the last column goes to column 1 of the next row by itself:
+// a change there needs no move, in either order. Not on a terminal wider
+// than the picture, where the last column is not the picture's, nor where
+// terminfo does not say so.
+TEST(RendererTest, AGlyphForColumnOneFollowsOneInTheLastColumnWhereTheTerminalWrapsSo) {
+  struct Case {
+    const char* name;
+    bool wraps;
+    int columns, rows;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"Wraps", true, 80, 25, "\x1b[5;80HAB"},
+      {"WrapsIntoTheLastRow", true, 80, 25, "\x1b[24;80HAB"},
+      {"WiderTerminal", true, 100, 30, "\x1b[20A\bA\r\nB"},
+      {"NoAmWithXenl", false, 80, 25, "\x1b[5;80HA\r\nB"},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile profile = Plain16();
+    profile.wraps = c.wraps;
+    const TerminalRecord record = testing::RecordFor(profile);
+    for (const Renderer::Order order : {Renderer::Order::kRowByRow, Renderer::Order::kByColour}) {
+      Renderer renderer(record, c.columns, c.rows);
+      renderer.set_order(order);
+      Screen screen = GreyScreen();
+      Render(renderer, screen);
+      const int row = std::string_view(c.name) == "WrapsIntoTheLastRow" ? 24 : 5;
+      screen.at(80, row) = Cell{'A', 7};
+      screen.at(1, row + 1) = Cell{'B', 7};
+      EXPECT_EQ(Visible(Render(renderer, screen)), Visible(c.bytes)) << c.name;
+    }
+  }
+}
+
+// One colour at a time, where the terminal wraps so, a run goes on past the
+// last column into the next row, through cells a later colour draws over,
+// and the edges of a box go down their columns where that moves for less
+// than across the rows.
+TEST(RendererTest, ColourOrderRunsOnIntoTheNextRowAndDownTheEdges) {
+  TerminalProfile profile = Plain16();
+  profile.rep = profile.wraps = true;
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
+  renderer.set_order(Renderer::Order::kByColour);
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
+  Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
+  screen.at(1, 6).attr = Attr(1, 14);
+  EXPECT_EQ(Visible(Render(renderer, screen)),
+            Visible("\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|"));
+
+  for (int row = 10; row <= 13; ++row) {
+    Paint(screen, 2, row, "##", Attr(1, 7));
+    Paint(screen, 78, row, "##", Attr(1, 7));
+  }
+  EXPECT_EQ(
+      Visible(Render(renderer, screen)),
+      Visible("\x1b[4B\x1b[37m##\n\b\b##\n\b\b##\n\b\b##\x1b[10;78H##\n\b\b##\n\b\b##\n\b\b##"));
+}
+
 // Glyphs the DEC line-drawing set holds exactly go out from it (G1, by SO
 // and SI) on Unicode terminals that take it, repeated where they can be;
 // the rest stay UTF-8.
