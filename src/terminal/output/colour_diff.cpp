@@ -117,15 +117,17 @@ class ColourOrder {
     const int g = order_[k];
     const int last = first_[g] + size_[g];
     int below = -1;
+    bool pen_set = false;
     for (int m = first_[g]; out.size() <= limit;) {
       while (m < last && !Mine(members_[m], g)) ++m;  // drawn already, in a segment before
       if (m == last) return;
       int cell = members_[m];
-      if (m == first_[g]) {
+      if (!pen_set) {
         const int column = cell % kColumns + 1, row = cell / kColumns + 1;
         if (!GlyphGoesTo(canvas_.pen, target_, column, row))
           MoveCursor(canvas_, target_, column, row, out);
         SetSgr(canvas_.pen, PenOf(g), target_.profile, out);
+        pen_set = true;
       } else if (below >= 0 && below != cell && Mine(below, g) && CostTo(below) < CostTo(cell)) {
         cell = below;
       }
