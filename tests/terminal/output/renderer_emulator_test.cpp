@@ -299,6 +299,30 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
     }
 }
 
+// A glyph for column 1 goes straight after one in the last column only
+// with autowrap on: taking the terminal over turns it on again where a
+// program before turned it off.
+TEST(EmulatorRoundTripTest, AutowrapTurnedOffBeforeIsOnForThePicture) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
+  const TerminalProfile profile =
+      Wrapping({ColorMode::k16, GlyphMode::kUnicode, true, true, false, false, "", true});
+  for (const OrderName& order : kOrders) {
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
+    renderer.set_order(order.order);
+    Emulator emulator(80, 25);
+    emulator.Feed("\x1b[?7l");
+    Screen screen;
+    screen.Fill(Cell{177, testing::Attr(1, 15)});
+    for (int row = 1; row <= kRows; ++row)
+      screen.at(1, row) = screen.at(kColumns, row) = Cell{186, testing::Attr(1, 14)};
+    std::string out;
+    renderer.Render(screen, CursorState{1, 1, false}, out);
+    emulator.Feed(out);
+    EXPECT_TRUE(ShowsScreen(emulator, screen, profile)) << order.name;
+  }
+}
+
 // Whether a cell shows `want`: its glyph (Unicode) and background, and its
 // foreground where it is not a blank.
 bool CellShows(const Emulator& emulator, int column, int row, Cell want,

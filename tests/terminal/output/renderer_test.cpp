@@ -47,7 +47,8 @@ Screen GreyScreen() {
 using testing::Visible;
 
 // Taking the terminal over: colours and scroll region reset, the tab
-// stops set every 8 columns where HT is used, and everything erased first
+// stops set every 8 columns where HT is used, autowrap on where a wrap
+// pending is taken to the next row, and everything erased first
 // only where synchronized output hides the empty screen until the picture
 // is whole; elsewhere the picture is drawn over what was there. A screen
 // drawn already sends nothing.
@@ -59,15 +60,18 @@ TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothi
     bool tabs, synchronized;
     std::string start;
     bool erases;
+    bool wraps = false;
   };
   const Case cases[] = {
       {"DrawnOver", false, false, "\x1b[0m\x1b[r", false},
       {"ErasedWhileHeld", false, true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
       {"TabStopsSet", true, false, "\x1b[0m\x1b[r" + tab_stops, false},
+      {"AutowrapOnWhereAWrapIsTaken", false, false, "\x1b[0m\x1b[?7h\x1b[r", false, true},
   };
   for (const Case& c : cases) {
     TerminalProfile profile = Plain16();
     profile.tabs = c.tabs;
+    profile.wraps = c.wraps;
     TerminalRecord record = testing::RecordFor(profile);
     if (c.synchronized) record.synchronized_output = Answer::kYes;
     Renderer renderer(record);
