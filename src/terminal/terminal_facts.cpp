@@ -99,6 +99,8 @@ void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_ca
   facts.terminfo_u8 = tigetnum(const_cast<char*>("U8")) > 0;
   facts.terminfo_init_tabs = tigetnum(const_cast<char*>("it"));
   facts.terminfo_ht = StringCapability("ht") == "\t";
+  facts.terminfo_am = tigetflag(const_cast<char*>("am")) > 0;
+  facts.terminfo_xenl = tigetflag(const_cast<char*>("xenl")) > 0;
   facts.terminfo_names = ttytype;
   ReadKeys(facts, key_capabilities);
   del_curterm(cur_term);

@@ -115,6 +115,8 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
 
   profile.tabs = facts.terminfo_init_tabs == 8 && facts.terminfo_ht;
 
+  profile.wraps = facts.terminfo_am && facts.terminfo_xenl;
+
   profile.sync = facts.terminfo_sync || OfAny(term, SyncFamilies()) ||
                  OfAny(facts.term_program, SyncPrograms());
   return profile;

@@ -37,6 +37,8 @@
 //            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
 //   tabs:    HT to the next tab stop where terminfo has `it#8` and `ht`,
 //            the stops set every 8 columns at the take-over
+//   wraps:   a glyph for column 1 written straight after one in the last
+//            column, with no move, where terminfo has `am` and `xenl`
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
 //            take the current background), or on the Linux console
 //   DEC graphics in UTF-8: xterm (TERM xterm*) and terminals whose
@@ -88,6 +90,10 @@ struct TerminalProfile {
   // HT moves to tab stops every 8 columns: the program sets them so when
   // it takes the terminal over (TBC, then HTS).
   bool tabs = false;
+  // A glyph written in the last column leaves a wrap pending, and the next
+  // glyph written goes to column 1 of the next row (terminfo `am` and
+  // `xenl`).
+  bool wraps = false;
   friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
 };
 
@@ -112,6 +118,8 @@ struct TerminalFacts {
   bool terminfo_u8 = false;     // U8: line drawing must be UTF-8 in UTF-8 mode
   int terminfo_init_tabs = -1;  // it#: the tab stops a terminal starts with
   bool terminfo_ht = false;     // ht is the tab character
+  bool terminfo_am = false;     // am: writing past the last column wraps to the next row
+  bool terminfo_xenl = false;   // xenl: and only once the next glyph comes
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -142,6 +143,22 @@ const ProfileCase kCases[] = {
     {"NoTabsWithoutHt",
      With(Facts("mystery", 16), [](TerminalFacts& f) { f.terminfo_init_tabs = 8; }),
      {CM::k16, GM::kUnicode, false, false, false, false, "", false}},
+    // The glyph after the last column's goes to the next row by itself only
+    // where terminfo says both that it wraps and that it waits to.
+    {"WrapsWithAmAndXenl",
+     With(Facts("mystery", 16),
+          [](TerminalFacts& f) {
+            f.terminfo_am = true;
+            f.terminfo_xenl = true;
+          }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, true}},
+    {"NoWrapWithAmAlone",
+     With(Facts("mystery", 16), [](TerminalFacts& f) { f.terminfo_am = true; }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false}},
+    {"NoWrapWithXenlAlone",
+     With(Facts("xterm-256color", 256, true, true),
+          [](TerminalFacts& f) { f.terminfo_xenl = true; }),
+     {CM::k256, GM::kUnicode, true, true, false, true, "", false, false}},
 };
 
 // Failure messages name the case, not its bytes.
@@ -160,10 +177,35 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
   EXPECT_EQ(got.dec_in_utf8, want.dec_in_utf8);
   EXPECT_EQ(got.charset, want.charset);
   EXPECT_EQ(got.tabs, want.tabs);
+  EXPECT_EQ(got.wraps, want.wraps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Whether the terminal wraps as `am` with `xenl` say is read from terminfo:
+// xterm's entry has both, ANSI's only `am` (it wraps as soon as the last
+// column is written).
+TEST(GatherTerminalFactsTest, ReadsHowTheTerminalWrapsFromTerminfo) {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  struct Case {
+    const char* term;
+    bool am, xenl;
+  };
+  for (const Case c : {Case{"xterm-256color", true, true}, Case{"ansi", true, false}}) {
+    setenv("TERM", c.term, 1);
+    const TerminalFacts facts = GatherTerminalFacts();
+    if (!facts.terminfo_found) continue;  // built without terminfo, or no such entry here
+    EXPECT_EQ(facts.terminfo_am, c.am) << c.term;
+    EXPECT_EQ(facts.terminfo_xenl, c.xenl) << c.term;
+  }
+  if (term != nullptr) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+}
 
 TEST(UnusableTerminalTest, OnlyADumbTerminalIsRefused) {
   EXPECT_TRUE(UnusableTerminal(Facts("dumb")).has_value());

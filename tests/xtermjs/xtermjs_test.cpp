@@ -271,6 +271,8 @@ TerminalFacts Xterm(std::string term, int colours, bool utf8 = true, std::string
   facts.terminfo_acsc = true;
   facts.terminfo_init_tabs = 8;
   facts.terminfo_ht = true;
+  facts.terminfo_am = true;
+  facts.terminfo_xenl = true;
   facts.terminfo_names = facts.term + "|xterm";
   return facts;
 }

@@ -18,7 +18,7 @@ bool RepeatPays(const DrawTarget& target, const Glyph& glyph, int count) {
 
 void WriteRun(Canvas& canvas, const DrawTarget& target, Look look, int column, int row, int count,
               std::string& out) {
-  MoveCursor(canvas, target, column, row, out);
+  if (!GlyphGoesTo(canvas.pen, target, column, row)) MoveCursor(canvas, target, column, row, out);
   SetSgr(canvas.pen, look, target.profile, out);
   const bool repeat = RepeatPays(target, target.profile.glyph_of(look), count);
   PutGlyphs(canvas.pen, look, count, repeat, target, out);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "diff.h"
+#include "move_planner.h"
 
 namespace kesmir {
 
@@ -102,18 +103,37 @@ class ColourOrder {
     return (Look{'#'} << 16) | static_cast<Look>(g);
   }
 
+  // What bringing the cursor to cell `i` costs now.
+  int CostTo(int i) const {
+    const int column = i % kColumns + 1, row = i / kColumns + 1;
+    if (GlyphGoesTo(canvas_.pen, target_, column, row)) return 0;
+    return PlanMove(canvas_.pen, column, row, canvas_.shown, target_).cost;
+  }
+
+  // The group's segments, each from the first of its cells not yet drawn,
+  // top-left first; or from the cell under the last segment's first where
+  // the cursor gets there for less, so that an edge goes down a column.
   void DrawGroup(int k, std::string& out, std::size_t limit) {
     const int g = order_[k];
+    const int last = first_[g] + size_[g];
+    int below = -1;
     bool pen_set = false;
-    for (int m = first_[g]; m < first_[g] + size_[g] && out.size() <= limit; ++m) {
-      const int i = members_[m];
-      if (!Mine(i, g)) continue;  // drawn already, in a segment before
+    for (int m = first_[g]; out.size() <= limit;) {
+      while (m < last && !Mine(members_[m], g)) ++m;  // drawn already, in a segment before
+      if (m == last) return;
+      int cell = members_[m];
       if (!pen_set) {
-        MoveCursor(canvas_, target_, i % kColumns + 1, i / kColumns + 1, out);
+        const int column = cell % kColumns + 1, row = cell / kColumns + 1;
+        if (!GlyphGoesTo(canvas_.pen, target_, column, row))
+          MoveCursor(canvas_, target_, column, row, out);
         SetSgr(canvas_.pen, PenOf(g), target_.profile, out);
         pen_set = true;
+      } else if (below >= 0 && below != cell && Mine(below, g) && CostTo(below) < CostTo(cell)) {
+        cell = below;
       }
-      DrawSegment(i, k, out);
+      DrawSegment(cell, k, out);
+      const int next_row = cell / kColumns + 1;
+      below = next_row < target_.picture_rows && rows_.Has(next_row) ? cell + kColumns : -1;
     }
   }
 
@@ -129,16 +149,43 @@ class ColourOrder {
                : static_cast<int>(ColoursOf(look)) == g;
   }
 
+  // Whether a segment may run on from the end of picture row `row`
+  // (counted from 1) into the next: the terminal takes a glyph written
+  // after the last column to column 1 of the row below, and that row is one
+  // this update draws on.
+  bool RunsOnAfter(int row) const {
+    return row < target_.picture_rows && target_.WrapsAfter(row) && rows_.Has(row);
+  }
+  // Whether a segment may take cell `i` after cell i - 1: in the same row,
+  // or in the next where it may run on into it.
+  bool Continues(int i) const { return i % kColumns != 0 || RunsOnAfter(i / kColumns); }
+
+  // What moving instead of writing a stretch would cost, the cursor coming
+  // from cell `from` (after the last column of the row above where `from`
+  // starts a row) to cell `to`, the next to write.
+  int MoveCost(int from, int to) const {
+    const bool after_wrap = from % kColumns == 0;
+    if (!after_wrap && from / kColumns == to / kColumns) return CsiCost(to - from);
+    Pen pen = canvas_.pen;
+    if (after_wrap) {
+      pen.cursor = Cursor{.row = from / kColumns, .wrap_pending = true, .wrap_sure = true};
+    } else {
+      pen.MoveTo(from % kColumns + 1, from / kColumns + 1);
+    }
+    return PlanMove(pen, to % kColumns + 1, to / kColumns + 1, canvas_.shown, target_).cost;
+  }
+
   // How far a stretch of free cells (filled with the glyph before them) and
   // unchanged cells this group draws (written as they stand) from `scan`
   // reaches, and whether writing it is cheap enough to go on through it:
-  // the looks it takes go into `looks`.
-  int FillableStretch(int base, int scan, int k, int g, std::array<Look, kColumns>& looks) const {
+  // the looks it takes go into `looks_`. A glyph that starts a row is
+  // written out, as REP does not run on past the end of a row.
+  int FillableStretch(int scan, int k, int g) {
     int stretch = scan;
     int cost = 0;
-    while (stretch < kColumns) {
-      const int i = base + stretch;
-      const Look before = looks[stretch - 1];
+    while (stretch < kCellCount && Continues(stretch)) {
+      const int i = stretch;
+      const Look before = looks_[stretch - 1];
       Look look;
       if (Free(i, k)) {
         look = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
@@ -148,43 +195,45 @@ class ColourOrder {
         break;
       }
       const Glyph& glyph = target_.profile.glyph_of(look);
-      if (!(look == before && target_.Repeats(glyph))) cost += glyph.size;
-      looks[stretch++] = look;
+      if (!(look == before && target_.Repeats(glyph) && i % kColumns != 0)) cost += glyph.size;
+      looks_[stretch++] = look;
     }
-    if (stretch == kColumns || !Mine(base + stretch, g)) return -1;
-    if (cost >= CsiCost(stretch - scan)) return -1;
+    if (stretch == kCellCount || !Continues(stretch) || !Mine(stretch, g)) return -1;
+    if (cost >= MoveCost(scan, stretch)) return -1;
     return stretch;
   }
 
   // A segment of this group's cells from `cell`, with stretches of free
-  // cells inside it filled with the glyph before them where that is cheap.
+  // cells inside it filled with the glyph before them where that is cheap;
+  // it may run on into the rows below where the terminal wraps.
   void DrawSegment(int cell, int k, std::string& out) {
     const int g = order_[k];
-    const int base = cell - cell % kColumns;
-    std::array<Look, kColumns> looks;
-    int end = cell - base;  // one past the group's last cell
+    looks_[cell] = want_[cell];
+    int end = cell + 1;  // one past the group's last cell
     int scan = end;
-    while (scan < kColumns) {
-      if (Mine(base + scan, g)) {
-        looks[scan] = want_[base + scan];
+    while (scan < kCellCount && Continues(scan)) {
+      if (Mine(scan, g)) {
+        looks_[scan] = want_[scan];
         end = ++scan;
         continue;
       }
-      const int stretch = FillableStretch(base, scan, k, g, looks);
+      const int stretch = FillableStretch(scan, k, g);
       if (stretch < 0) break;
       scan = stretch;
     }
-    WriteLooks(base, cell - base, end, looks, out);
+    WriteLooks(cell, end, out);
   }
 
-  void WriteLooks(int base, int from, int end, const std::array<Look, kColumns>& looks,
-                  std::string& out) {
-    const int row = base / kColumns + 1;
+  // The looks from `from` to `end`, each run of one look in one row written
+  // on its own.
+  void WriteLooks(int from, int end, std::string& out) {
     int run = from;
     while (run < end) {
+      const int row_end = (run / kColumns + 1) * kColumns;
       int next = run + 1;
-      while (next < end && looks[next] == looks[run]) ++next;
-      WriteRun(canvas_, target_, looks[run], run + 1, row, next - run, out);
+      while (next < end && next < row_end && looks_[next] == looks_[run]) ++next;
+      WriteRun(canvas_, target_, looks_[run], run % kColumns + 1, run / kColumns + 1, next - run,
+               out);
       run = next;
     }
   }
@@ -206,6 +255,8 @@ class ColourOrder {
   std::array<int, kGroups> rank_;
   std::array<int, kGroups> first_;
   std::array<std::int16_t, kCellCount> members_;
+  // The looks a segment writes, cell by cell.
+  std::array<Look, kCellCount> looks_;
 };
 
 }  // namespace

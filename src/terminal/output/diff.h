@@ -27,6 +27,7 @@ class RowSet {
     return rows;
   }
   void Add(int row) { bits_ |= std::uint32_t{1} << row; }
+  bool Has(int row) const { return row >= 0 && row < 32 && ((bits_ >> row) & 1) != 0; }
   int size() const { return std::popcount(bits_); }
   // Calls `visit(row)` for each row, the top one first.
   template <typename Visit>

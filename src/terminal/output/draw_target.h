@@ -35,6 +35,13 @@ struct DrawTarget {
   // `column`: some emulators (libvterm) take a repeat that stops one short
   // of the last column as having filled it, and a wrap is then pending.
   bool KnowsCursorAfterRepeat(int column) const { return column != columns || rep_to_last_column; }
+  // Whether a glyph written while a wrap is pending after the last column
+  // of `row` goes to column 1 of the row below with no move: the terminal
+  // wraps so (terminfo `am` with `xenl`), it is the picture's width, and
+  // that row is on it (the wrap does not scroll).
+  bool WrapsAfter(int row) const {
+    return profile.terminal().wraps && columns == kColumns && row < rows;
+  }
   // Whether HT moves to tab stops every 8 columns: the program sets them so
   // when it takes the terminal over.
   bool HasTabs() const { return profile.terminal().tabs; }

@@ -112,6 +112,9 @@ void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& ta
   const Glyph& glyph = target.profile.glyph_of(look);
   // The line-drawing set is in force for the bytes it maps, and only then.
   UseSet(pen, glyph.lines, target.profile, out);
+  // A wrap surely pending takes the glyph to column 1 of the row below.
+  if (!pen.cursor.known && GlyphGoesTo(pen, target, 1, pen.cursor.row + 1))
+    pen.MoveTo(1, pen.cursor.row + 1);
   repeat = repeat && count > 1;
   if (repeat) {
     out += glyph.text();
@@ -126,9 +129,11 @@ void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& ta
   // cursor, it stands in the last column with a wrap pending in some
   // terminals and not in others: a CR takes it to column 1 of the row in
   // either, as after a wrap.
-  if (next > target.columns || (repeat && !target.KnowsCursorAfterRepeat(next))) {
+  const bool filled = next > target.columns;
+  if (filled || (repeat && !target.KnowsCursorAfterRepeat(next))) {
     pen.cursor.known = false;
     pen.cursor.wrap_pending = true;
+    pen.cursor.wrap_sure = filled;
   } else {
     pen.cursor.column = next;
   }

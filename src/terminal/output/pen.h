@@ -33,6 +33,11 @@ struct Cursor {
   // A wrap is pending after the last column of `row`: a CR takes the
   // cursor to column 1 of that row in every terminal.
   bool wrap_pending = false;
+  // And surely so, a glyph having gone into the last column (not a repeat
+  // that stopped one short of it) with nothing sent since but SGR and
+  // character sets: where the terminal wraps so, the next glyph goes to
+  // column 1 of the row below.
+  bool wrap_sure = false;
   friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 
@@ -62,6 +67,15 @@ struct Pen {
   }
 };
 
+// Whether the next glyph written goes to (column, row) as things stand: the
+// cursor is there, or a wrap surely pending after the row above takes it
+// there.
+inline bool GlyphGoesTo(const Pen& pen, const DrawTarget& target, int column, int row) {
+  if (pen.cursor.known) return pen.cursor.column == column && pen.cursor.row == row;
+  return pen.cursor.wrap_sure && column == 1 && row == pen.cursor.row + 1 &&
+         target.WrapsAfter(pen.cursor.row);
+}
+
 // Whether the SGR in force draws `look` as it should (a blank needs only
 // its background and blink).
 bool SgrFits(const Sgr& sgr, Look look, const OutputProfile& profile);
@@ -72,16 +86,20 @@ void SetSgr(Pen& pen, Look look, const OutputProfile& profile, std::string& out)
 void ResetSgr(Pen& pen, std::string& out);
 // Puts the line-drawing set in (or out of) force.
 void UseSet(Pen& pen, bool lines, const OutputProfile& profile, std::string& out);
-// Writes `count` of the glyph of `look` from the cursor, the SGR and set in
-// force fitting it; REP where `repeat` (count > 1). The cursor moves on;
-// past the target's last column a wrap is pending.
+// Writes `count` of the glyph of `look` from where the next glyph goes (see
+// GlyphGoesTo), the SGR and set in force fitting it; REP where `repeat`
+// (count > 1). The cursor moves on; past the target's last column a wrap is
+// pending.
 void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& target,
                std::string& out);
 // Bytes that are neither glyph nor known motion (an erase, a mode): the
-// glyph REP would repeat is no longer known to be the last.
+// glyph REP would repeat is no longer known to be the last, and a wrap
+// pending may have ended (a CR still takes the cursor to column 1 of its
+// row).
 inline void AppendControl(Pen& pen, std::string_view bytes, std::string& out) {
   out += bytes;
   pen.last_glyph = kUnknownLook;
+  pen.cursor.wrap_sure = false;
 }
 
 // CSI n <final>, with n left out where it is the default of 1, and its cost.

@@ -49,6 +49,9 @@ void Renderer::PlaceCursor(const DrawTarget& on, const CursorState& cursor, std:
 void Renderer::Render(const Screen& screen, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
   const DrawTarget on = target();
+  // What went to the terminal since the last update (a bell, a reply to an
+  // answer) may have ended a wrap pending; a CR still ends either.
+  canvas_.pen.cursor.wrap_sure = false;
   bool hold = false;
   if (layout_ == Layout::kNotice) {
     if (clear_needed_) {

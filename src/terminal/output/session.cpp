@@ -65,9 +65,10 @@ int PictureRows(Layout layout) {
 
 namespace {
 
-// SGR 0, the character sets the profile draws from, no scroll region, the
-// cursor home (which setting the region does); what the canvas knew is
-// forgotten.
+// SGR 0, the character sets the profile draws from, autowrap on where the
+// drawing takes a wrap pending to the next row (a program before may have
+// turned it off), no scroll region, the cursor home (which setting the
+// region does); what the canvas knew is forgotten.
 void TakeOver(Canvas& canvas, const DrawTarget& target, std::string& out) {
   const OutputProfile& profile = target.profile;
   ResetSgr(canvas.pen, out);
@@ -77,6 +78,7 @@ void TakeOver(Canvas& canvas, const DrawTarget& target, std::string& out) {
     out += "\x1b(B\x1b)0\x0f";  // G0 ASCII, G1 the line-drawing set, G0 in use
   }
   canvas.pen.set = CharacterSet{.known = true, .lines = false};
+  if (profile.terminal().wraps) out += "\x1b[?7h";
   out += "\x1b[r";
   canvas.pen.MoveTo(1, 1);
   canvas.shown.fill(kUnknownLook);

@@ -98,9 +98,11 @@ class XtermPictureE2eTest : public XtermRunsAScript {};
 
 // Pictures drawn with REP after UTF-8 glyphs in a real xterm, each read back by xterm's own
 // print-screen (CSI i, to a printer command that keeps it): every glyph where it belongs.
-// libvterm, where it is built in, is shown them too.
+// libvterm, where it is built in, is shown them too. xterm wraps as its terminfo says (`am`,
+// `xenl`), so glyphs for column 1 go straight after those in the last column.
 TEST_F(XtermPictureE2eTest, XtermShowsPicturesDrawnWithRepAfterUtf8) {
-  const TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
+  TerminalProfile profile{ColorMode::k256, GlyphMode::kUnicode, true, true, false, true};
+  profile.wraps = true;
   const TerminalRecord record = testing::RecordFor(profile, true);
   Renderer renderer(record);
   std::mt19937 random(1405u);
@@ -120,6 +122,16 @@ TEST_F(XtermPictureE2eTest, XtermShowsPicturesDrawnWithRepAfterUtf8) {
       const int row = pick(1, kRows - 1), first = pick(1, kColumns);
       for (int c = first; c <= std::min(kColumns, first + pick(0, 60)); ++c)
         screen.at(c, row) = cell;
+    }
+    if (pick(0, 1) == 0) {  // a box from edge to edge, as the program's screens have
+      const Cell edge{kCodes[pick(0, std::size(kCodes) - 1)],
+                      static_cast<std::uint8_t>(pick(0, 127))};
+      const Cell inside{kCodes[pick(0, std::size(kCodes) - 1)],
+                        static_cast<std::uint8_t>(pick(0, 127))};
+      const int top = pick(1, kRows - 2), bottom = pick(top + 1, kRows - 1);
+      for (int row = top; row <= bottom; ++row)
+        for (int c = 1; c <= kColumns; ++c)
+          screen.at(c, row) = c == 1 || c == kColumns || pick(0, 3) == 0 ? edge : inside;
     }
     const std::size_t before = bytes.size();
     renderer.Render(screen, CursorState{1, 1, false}, bytes);

@@ -97,6 +97,57 @@ TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered)
   }
 }
 
+// Where the terminal wraps as terminfo's `am` with `xenl` say, a glyph that
+// fills the last column leaves a wrap pending which the next glyph takes to
+// column 1 of the row below. Only a wrap surely pending, on a terminal of
+// the picture's width, above its last row, and with nothing but SGR and
+// character sets sent since, is taken so.
+TEST(PenTest, AWrapPendingTakesTheNextGlyphToTheRowBelowOnlyWhereTheTerminalWrapsSo) {
+  enum class Filled { kByAGlyph, kByARepeat, kByARepeatOneShort, kThenAMode };
+  struct Case {
+    const char* name;
+    bool wraps;
+    int columns, rows, row;
+    Filled filled;
+    bool takes_the_glyph_below;
+  };
+  const Case cases[] = {
+      {"GlyphInTheLastColumn", true, 80, 25, 5, Filled::kByAGlyph, true},
+      {"RepeatIntoTheLastColumn", true, 80, 25, 5, Filled::kByARepeat, true},
+      {"TheRowAboveTheLast", true, 80, 25, 24, Filled::kByAGlyph, true},
+      {"RepeatOneShortNotAnswered", true, 80, 25, 5, Filled::kByARepeatOneShort, false},
+      {"AModeSentSince", true, 80, 25, 5, Filled::kThenAMode, false},
+      {"TheLastRowWouldScroll", true, 80, 25, 25, Filled::kByAGlyph, false},
+      {"TheLastRowOfTwentyFour", true, 80, 24, 24, Filled::kByAGlyph, false},
+      {"WiderThanThePicture", true, 100, 30, 5, Filled::kByAGlyph, false},
+      {"NoAmWithXenl", false, 80, 25, 5, Filled::kByAGlyph, false},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile terminal = Sixteen(true);
+    terminal.wraps = c.wraps;
+    const OutputProfile profile(terminal);
+    const DrawTarget target{.profile = profile, .columns = c.columns, .rows = c.rows};
+    const Look look = MakeLook('x', 7, 0, false);
+    Pen pen = KnownPen(7, 0, false);
+    std::string out;
+    if (c.filled == Filled::kByARepeat || c.filled == Filled::kByARepeatOneShort) {
+      const int last = c.filled == Filled::kByARepeat ? c.columns : c.columns - 1;
+      pen.MoveTo(last - 9, c.row);
+      PutGlyphs(pen, look, 10, true, target, out);
+    } else {
+      pen.MoveTo(c.columns, c.row);
+      PutGlyphs(pen, look, 1, false, target, out);
+    }
+    if (c.filled == Filled::kThenAMode) AppendControl(pen, "[?25l", out);
+    ASSERT_TRUE(pen.cursor.wrap_pending) << c.name;
+    SetSgr(pen, MakeLook('y', 14, 0, false), profile, out);  // SGR leaves a wrap pending
+    EXPECT_EQ(GlyphGoesTo(pen, target, 1, c.row + 1), c.takes_the_glyph_below) << c.name;
+    if (!c.takes_the_glyph_below) continue;
+    PutGlyphs(pen, MakeLook('y', 14, 0, false), 1, false, target, out);
+    EXPECT_TRUE(pen.At(2, c.row + 1)) << c.name;
+  }
+}
+
 // The cheapest candidate wins; each row is one situation of the cursor.
 struct MoveCase {
   const char* name;

@@ -26,6 +26,12 @@ struct Mode {
 };
 void PrintTo(const Mode& c, std::ostream* out) { *out << c.name; }
 
+// A terminal that wraps as terminfo's `am` with `xenl` say, as libvterm does.
+TerminalProfile Wrapping(TerminalProfile profile) {
+  profile.wraps = true;
+  return profile;
+}
+
 const Mode kModes[] = {
     {"Unicode16", {ColorMode::k16, GlyphMode::kUnicode, false, false, false}},
     {"Unicode16RepErase", {ColorMode::k16, GlyphMode::kUnicode, true, true, false}},
@@ -50,6 +56,15 @@ const Mode kModes[] = {
     {"Color256DecRunsRepEraseTabsRepUtf8",
      {ColorMode::k256, GlyphMode::kUnicode, true, true, false, true, "", true},
      true},
+    {"Unicode16Wraps", Wrapping({ColorMode::k16, GlyphMode::kUnicode, false, false, false})},
+    {"EightWraps", Wrapping({ColorMode::k8, GlyphMode::kUnicode, true, true, false})},
+    {"LineDrawingRepEraseWraps",
+     Wrapping({ColorMode::k16, GlyphMode::kDecGraphics, true, true, false})},
+    {"AsciiWraps", Wrapping({ColorMode::k8, GlyphMode::kAscii, false, false, false})},
+    {"TrueColorRepSyncWraps",
+     Wrapping({ColorMode::kTrueColor, GlyphMode::kUnicode, true, false, true})},
+    {"Color256DecRunsRepEraseTabsRepUtf8Wraps",
+     Wrapping({ColorMode::k256, GlyphMode::kUnicode, true, true, false, true, "", true}), true},
 };
 
 // Tab stops a user may have set (`tabs 4`, say): the program sets its own.
@@ -77,7 +92,8 @@ void ScrollUp(Screen& screen, std::uint8_t attr) {
 }
 
 // One random change of the kinds the program makes: single cells, runs of
-// one glyph, texts, colour-only changes, blank runs, whole clears, scrolls.
+// one glyph, texts, colour-only changes, blank runs, whole clears, scrolls,
+// frames, and boxes from edge to edge.
 void Mutate(Screen& screen, std::mt19937& random) {
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -85,7 +101,7 @@ void Mutate(Screen& screen, std::mt19937& random) {
   const auto attr = [&] { return static_cast<std::uint8_t>(pick(0, 255)); };
   const int column = pick(1, kColumns);
   const int row = pick(1, kRows);
-  switch (pick(0, 7)) {
+  switch (pick(0, 8)) {
     case 0:
       screen.at(column, row) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attr()};
       break;
@@ -126,6 +142,14 @@ void Mutate(Screen& screen, std::mt19937& random) {
       for (int c = column; c <= right; ++c) screen.at(c, row) = Cell{205, a};
       screen.at(column, row) = Cell{201, a};
       screen.at(right, row) = Cell{187, a};
+      break;
+    }
+    case 8: {  // a box from edge to edge: its sides in the first and last columns
+      const Cell edge{186, attr()},
+          inside{static_cast<std::uint8_t>(pick(0, 1) ? 177 : 32), attr()};
+      for (int r = row; r <= std::min(kRows, row + pick(1, 8)); ++r)
+        for (int c = 1; c <= kColumns; ++c)
+          screen.at(c, r) = c == 1 || c == kColumns || pick(0, 9) == 0 ? edge : inside;
       break;
     }
   }
@@ -273,6 +297,30 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
       EXPECT_TRUE(ShowsScreen(emulator, screen, profile, renderer.visible_rows()))
           << size.columns << "x" << size.rows << (synchronized ? ", synchronized" : "");
     }
+}
+
+// A glyph for column 1 goes straight after one in the last column only
+// with autowrap on: taking the terminal over turns it on again where a
+// program before turned it off.
+TEST(EmulatorRoundTripTest, AutowrapTurnedOffBeforeIsOnForThePicture) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
+  const TerminalProfile profile =
+      Wrapping({ColorMode::k16, GlyphMode::kUnicode, true, true, false, false, "", true});
+  for (const OrderName& order : kOrders) {
+    const TerminalRecord record = testing::RecordFor(profile);
+    Renderer renderer(record);
+    renderer.set_order(order.order);
+    Emulator emulator(80, 25);
+    emulator.Feed("\x1b[?7l");
+    Screen screen;
+    screen.Fill(Cell{177, testing::Attr(1, 15)});
+    for (int row = 1; row <= kRows; ++row)
+      screen.at(1, row) = screen.at(kColumns, row) = Cell{186, testing::Attr(1, 14)};
+    std::string out;
+    renderer.Render(screen, CursorState{1, 1, false}, out);
+    emulator.Feed(out);
+    EXPECT_TRUE(ShowsScreen(emulator, screen, profile)) << order.name;
+  }
 }
 
 // Whether a cell shows `want`: its glyph (Unicode) and background, and its

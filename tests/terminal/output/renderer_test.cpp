@@ -47,7 +47,8 @@ Screen GreyScreen() {
 using testing::Visible;
 
 // Taking the terminal over: colours and scroll region reset, the tab
-// stops set every 8 columns where HT is used, and everything erased first
+// stops set every 8 columns where HT is used, autowrap on where a wrap
+// pending is taken to the next row, and everything erased first
 // only where synchronized output hides the empty screen until the picture
 // is whole; elsewhere the picture is drawn over what was there. A screen
 // drawn already sends nothing.
@@ -59,15 +60,18 @@ TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothi
     bool tabs, synchronized;
     std::string start;
     bool erases;
+    bool wraps = false;
   };
   const Case cases[] = {
       {"DrawnOver", false, false, "\x1b[0m\x1b[r", false},
       {"ErasedWhileHeld", false, true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
       {"TabStopsSet", true, false, "\x1b[0m\x1b[r" + tab_stops, false},
+      {"AutowrapOnWhereAWrapIsTaken", false, false, "\x1b[0m\x1b[?7h\x1b[r", false, true},
   };
   for (const Case& c : cases) {
     TerminalProfile profile = Plain16();
     profile.tabs = c.tabs;
+    profile.wraps = c.wraps;
     TerminalRecord record = testing::RecordFor(profile);
     if (c.synchronized) record.synchronized_output = Answer::kYes;
     Renderer renderer(record);
@@ -291,6 +295,68 @@ TEST(RendererTest, ColourOrderRunsOnThroughUnchangedCellsItDrawsAlike) {
   Render(renderer, screen);
   Paint(screen, 10, 5, std::string(30, '-'), 7);
   EXPECT_EQ(Visible(Render(renderer, screen)), Visible("\x1b[5;10H-\x1b[29b"));
+}
+
+// Where terminfo says the terminal wraps as `am` with `xenl` do, the glyph
+// after one in the last column goes to column 1 of the next row by itself:
+// a change there needs no move, in either order. Not on a terminal wider
+// than the picture, where the last column is not the picture's, nor where
+// terminfo does not say so.
+TEST(RendererTest, AGlyphForColumnOneFollowsOneInTheLastColumnWhereTheTerminalWrapsSo) {
+  struct Case {
+    const char* name;
+    bool wraps;
+    int columns, rows;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"Wraps", true, 80, 25, "\x1b[5;80HAB"},
+      {"WrapsIntoTheLastRow", true, 80, 25, "\x1b[24;80HAB"},
+      {"WiderTerminal", true, 100, 30, "\x1b[20A\bA\r\nB"},
+      {"NoAmWithXenl", false, 80, 25, "\x1b[5;80HA\r\nB"},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile profile = Plain16();
+    profile.wraps = c.wraps;
+    const TerminalRecord record = testing::RecordFor(profile);
+    for (const Renderer::Order order : {Renderer::Order::kRowByRow, Renderer::Order::kByColour}) {
+      Renderer renderer(record, c.columns, c.rows);
+      renderer.set_order(order);
+      Screen screen = GreyScreen();
+      Render(renderer, screen);
+      const int row = std::string_view(c.name) == "WrapsIntoTheLastRow" ? 24 : 5;
+      screen.at(80, row) = Cell{'A', 7};
+      screen.at(1, row + 1) = Cell{'B', 7};
+      EXPECT_EQ(Visible(Render(renderer, screen)), Visible(c.bytes)) << c.name;
+    }
+  }
+}
+
+// One colour at a time, where the terminal wraps so, a run goes on past the
+// last column into the next row, through cells a later colour draws over,
+// and the edges of a box go down their columns where that moves for less
+// than across the rows.
+TEST(RendererTest, ColourOrderRunsOnIntoTheNextRowAndDownTheEdges) {
+  TerminalProfile profile = Plain16();
+  profile.rep = profile.wraps = true;
+  const TerminalRecord record = testing::RecordFor(profile);
+  Renderer renderer(record);
+  renderer.set_order(Renderer::Order::kByColour);
+  Screen screen = GreyScreen();
+  Render(renderer, screen);
+  Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
+  Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
+  screen.at(1, 6).attr = Attr(1, 14);
+  EXPECT_EQ(Visible(Render(renderer, screen)),
+            Visible("\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|"));
+
+  for (int row = 10; row <= 13; ++row) {
+    Paint(screen, 2, row, "##", Attr(1, 7));
+    Paint(screen, 78, row, "##", Attr(1, 7));
+  }
+  EXPECT_EQ(
+      Visible(Render(renderer, screen)),
+      Visible("\x1b[4B\x1b[37m##\n\b\b##\n\b\b##\n\b\b##\x1b[10;78H##\n\b\b##\n\b\b##\n\b\b##"));
 }
 
 // Glyphs the DEC line-drawing set holds exactly go out from it (G1, by SO
