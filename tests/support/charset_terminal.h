@@ -38,7 +38,7 @@ inline std::optional<std::string> Recode(const char* to, const char* from, std::
 // The byte 0xA0-0xFF that encodes `u` in `charset`, or nothing.
 inline std::optional<unsigned char> GraphicByteOf(const std::string& charset, char32_t u) {
   std::string utf8;
-  Emulator::AppendUtf8(utf8, u);
+  AppendUtf8(utf8, u);
   const std::optional<std::string> encoded = Recode(charset.c_str(), "UTF-8", utf8);
   if (!encoded || encoded->size() != 1 || static_cast<unsigned char>((*encoded)[0]) < 0xA0)
     return std::nullopt;

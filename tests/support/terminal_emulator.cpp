@@ -234,19 +234,6 @@ std::string Emulator::TakeOutput() { return std::exchange(engine_->output, std::
 
 std::string Emulator::Visible(std::string_view bytes) { return testing::Visible(bytes); }
 
-void Emulator::AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool LooksLike(const Emulator& emulator, const Screen& screen, std::string* why) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {

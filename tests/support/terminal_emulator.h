@@ -74,7 +74,6 @@ class Emulator {
 
   // Bytes made readable in failure messages.
   static std::string Visible(std::string_view bytes);
-  static void AppendUtf8(std::string& out, char32_t c);
 
  private:
   class Engine;  // libvterm, or nothing without it

@@ -72,23 +72,6 @@ const PcKey* KeyGiving(Key key, unsigned& mods) {
 
 }  // namespace pc
 
-namespace {
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string KeyName(Key key) {
   if (key == pc::kUnmapped) return "Unmapped";
   const std::uint8_t code = key.code;
@@ -96,7 +79,7 @@ std::string KeyName(Key key) {
   // gives it; Space by name.
   if (code > ' ' && code != 0x7F && code != 0xFF) {
     std::string glyph;
-    AppendUtf8(kCp437ToUnicode[code], glyph);
+    AppendUtf8(glyph, kCp437ToUnicode[code]);
     return glyph;
   }
   unsigned mods = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -85,20 +86,11 @@ constexpr char kHighStandIns[] =
 constexpr int kFrameFirst = 180, kFrameLast = 218, kShadeFirst = 176, kSymbolsFirst = 224;
 
 Glyph Utf8Glyph(char32_t u) {
+  std::string bytes;
+  AppendUtf8(bytes, u);
   Glyph g;
-  if (u < 0x80) {
-    g.bytes[0] = static_cast<char>(u);
-    g.size = 1;
-  } else if (u < 0x800) {
-    g.bytes[0] = static_cast<char>(0xC0 | (u >> 6));
-    g.bytes[1] = static_cast<char>(0x80 | (u & 0x3F));
-    g.size = 2;
-  } else {
-    g.bytes[0] = static_cast<char>(0xE0 | (u >> 12));
-    g.bytes[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    g.bytes[2] = static_cast<char>(0x80 | (u & 0x3F));
-    g.size = 3;
-  }
+  std::copy(bytes.begin(), bytes.end(), std::begin(g.bytes));
+  g.size = static_cast<std::uint8_t>(bytes.size());
   return g;
 }
 

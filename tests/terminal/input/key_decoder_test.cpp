@@ -322,13 +322,7 @@ TEST(KeyDecoderTest, Utf8) {
 TEST(KeyDecoderTest, EveryCodePage437CharacterTypedAsUtf8) {
   auto utf8 = [](char32_t cp) {
     std::string s;
-    if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-      s += static_cast<char>(0xE0 | (cp >> 12));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    s += static_cast<char>(0x80 | (cp & 0x3F));
+    AppendUtf8(s, cp);
     return s;
   };
   // Printable codes give their code; the pictures of the control codes
