@@ -4,61 +4,41 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <utility>
+
+#include "pc_keyboard.h"
 
 namespace kesmir::shot {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  bool is_break;
-  Key key;
+// Other names people write for keys, each as the keyboard names it.
+constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+    {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"Insert", "Ins"},         {"Delete", "Del"},
+    {"Escape", "Esc"},  {"Return", "Enter"},  {"ShiftTab", "Shift+Tab"},
 };
 
-constexpr std::array<NamedKey, 36> kNames = {{
-    {"Up", false, Key::Extended(scan::kUp)},
-    {"Down", false, Key::Extended(scan::kDown)},
-    {"Left", false, Key::Extended(scan::kLeft)},
-    {"Right", false, Key::Extended(scan::kRight)},
-    {"Home", false, Key::Extended(scan::kHome)},
-    {"End", false, Key::Extended(scan::kEnd)},
-    {"PgUp", false, Key::Extended(scan::kPgUp)},
-    {"PageUp", false, Key::Extended(scan::kPgUp)},
-    {"PgDn", false, Key::Extended(scan::kPgDn)},
-    {"PageDown", false, Key::Extended(scan::kPgDn)},
-    {"Ins", false, Key::Extended(scan::kIns)},
-    {"Insert", false, Key::Extended(scan::kIns)},
-    {"Del", false, Key::Extended(scan::kDel)},
-    {"Delete", false, Key::Extended(scan::kDel)},
-    {"F1", false, Key::Extended(scan::kF1)},
-    {"F2", false, Key::Extended(scan::kF2)},
-    {"F3", false, Key::Extended(scan::kF3)},
-    {"F4", false, Key::Extended(scan::kF4)},
-    {"F5", false, Key::Extended(scan::kF5)},
-    {"F6", false, Key::Extended(scan::kF6)},
-    {"F7", false, Key::Extended(scan::kF7)},
-    {"F8", false, Key::Extended(scan::kF8)},
-    {"F9", false, Key::Extended(scan::kF9)},
-    {"F10", false, Key::Extended(scan::kF10)},
-    {"F11", false, Key::Extended(scan::kF11)},
-    {"F12", false, Key::Extended(scan::kF12)},
-    {"Keypad5", false, Key::Extended(scan::kKeypad5)},
-    {"ShiftTab", false, Key::Extended(scan::kShiftTab)},
-    {"Enter", false, Key::Char(keycode::kEnter)},
-    {"Return", false, Key::Char(keycode::kEnter)},
-    {"Esc", false, Key::Char(keycode::kEsc)},
-    {"Escape", false, Key::Char(keycode::kEsc)},
-    {"Tab", false, Key::Char(keycode::kTab)},
-    {"Space", false, Key::Char(' ')},
-    {"Backspace", false, Key::Char(keycode::kBackspace)},
-    {"Break", true, Key{}},
-}};
+// Ctrl-Break, which the console reads as no key.
+constexpr std::string_view kBreak = "Break";
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// The key a word of more than one character names: Break, a key of the
+// PC keyboard by its name (with Shift+, Ctrl+ or Alt+ before it), or one
+// of the other names.
+std::optional<ScriptKey> NamedKey(std::string_view word) {
+  if (SameName(word, kBreak)) return ScriptKey{.is_break = true};
+  for (const auto& [alias, name] : kAliases) {
+    if (SameName(word, alias)) word = name;
+  }
+  if (const std::optional<Key> key = KeyNamed(word)) return ScriptKey{.key = *key};
+  return std::nullopt;
 }
 
 // A whole word of digits as a number within [0, limit]; false otherwise.
@@ -115,17 +95,12 @@ KeyScript ParseKeyScript(std::string_view text) {
     ScriptKey key;
     if (parts.key.size() == 1) {
       key.key = Key::Char(static_cast<std::uint8_t>(parts.key[0]));
+    } else if (const std::optional<ScriptKey> named = NamedKey(parts.key)) {
+      key = *named;
     } else {
-      const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const NamedKey& n) {
-        return SameName(n.name, parts.key);
-      });
-      if (named == kNames.end()) {
-        script.error = "unknown key \"" + std::string(parts.key) +
-                       "\": write one character or one of these names: " + KeyNamesHelp();
-        return script;
-      }
-      key.is_break = named->is_break;
-      key.key = named->key;
+      script.error = "unknown key \"" + std::string(parts.key) +
+                     "\": write one character or one of these names: " + KeyNamesHelp();
+      return script;
     }
     std::int64_t count = 1;
     if (parts.has_count && (!ParseNumber(parts.count, kMaxCount, count) || count < 1)) {
@@ -148,11 +123,12 @@ KeyScript ParseKeyScript(std::string_view text) {
 
 std::string KeyNamesHelp() {
   std::string out;
-  for (const NamedKey& named : kNames) {
-    if (!out.empty()) out += ' ';
-    out += named.name;
+  // The text keys are written as the characters they type.
+  for (const PcKey* key : pc::AllKeys()) {
+    if (key->name.size() > 1) out.append(key->name) += ' ';
   }
-  return out;
+  for (const auto& [alias, name] : kAliases) out.append(alias) += ' ';
+  return out.append(kBreak) += ", each with Shift+, Ctrl+ or Alt+ before it as held";
 }
 
 }  // namespace kesmir::shot

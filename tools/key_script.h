@@ -10,9 +10,12 @@
 //                          has come, so a Break without @MS ends the
 //                          program at its first output
 //
-// Names, in any case: Up Down Left Right Home End PgUp PgDn (PageUp
-// PageDown) Ins Del (Insert Delete) F1-F12 Keypad5 ShiftTab, and the keys
-// with a character Enter (Return) Esc (Escape) Tab Space Backspace (BS).
+//   Shift+F3 Alt+X         a key held with Shift, Ctrl or Alt
+//
+// Names, in any case, are the PC keyboard's (pc_keyboard.h): Up Down Left
+// Right Home End PgUp PgDn Ins Del F1-F12 Keypad5 Enter Esc Tab Space
+// Backspace ..., and the other names PageUp PageDown Insert Delete Return
+// Escape ShiftTab.
 // A key typed at a time is never earlier than the key before it.
 #pragma once
 

@@ -33,6 +33,9 @@ TEST(KeyScriptTest, WordsBecomeKeysInOrder) {
       {"Down*3", {Ext(80), Ext(80), Ext(80)}},
       {"**2 @*2", {Ch('*'), Ch('*'), Ch('@'), Ch('@')}},
       {"Break q", {Brk(), Ch('q')}},
+      // Held keys, by the keyboard's names for them.
+      {"Shift+F3 ctrl+home ALT+x Shift+Tab ShiftTab",
+       {Ext(86), Ext(119), Ext(45), Ext(scan::kShiftTab), Ext(scan::kShiftTab)}},
       {"\tDown\n\nq  ", {Ext(80), Ch('q')}},
   };
   for (const ScriptCase& c : cases) {
@@ -61,17 +64,13 @@ TEST(KeyScriptTest, TimesAreNeverEarlierThanTheKeyBefore) {
 
 TEST(KeyScriptTest, AWordItCannotReadIsNamedInTheError) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Down Dwon", "\"Dwon\""},
-      {"F13", "\"F13\""},
-      {"hello", "\"hello\""},
-      {"Down*0", "Down*0"},
-      {"Down*x", "Down*x"},
-      {"Down*", "Down*"},
-      {"Down*1000000", "Down*1000000"},
-      {"q@-5", "q@-5"},
-      {"q@", "q@"},
-      {"q@1.5", "q@1.5"},
-      {"q@99999999999999999999", "q@99999999999999999999"},
+      {"Down Dwon", "\"Dwon\""}, {"F13", "\"F13\""},
+      {"Ctrl+1", "\"Ctrl+1\""},  // a key held so that it has no code
+      {"Shift+", "\"Shift+\""},  {"hello", "\"hello\""},
+      {"Down*0", "Down*0"},      {"Down*x", "Down*x"},
+      {"Down*", "Down*"},        {"Down*1000000", "Down*1000000"},
+      {"q@-5", "q@-5"},          {"q@", "q@"},
+      {"q@1.5", "q@1.5"},        {"q@99999999999999999999", "q@99999999999999999999"},
   };
   for (const auto& [text, named] : cases) {
     SCOPED_TRACE(text);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "colours.h"
 #include "cp437.h"
 #include "locale_charset.h"
 
@@ -18,20 +19,9 @@ namespace {
 // PC colour numbers as ANSI colour numbers: PC 1 is blue, ANSI 1 is red.
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-struct Rgb {
-  int r, g, b;
-};
-// The PC text palette.
-constexpr Rgb kPcPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 long Distance(Rgb a, Rgb b) {
-  return long(a.r - b.r) * (a.r - b.r) + long(a.g - b.g) * (a.g - b.g) +
-         long(a.b - b.b) * (a.b - b.b);
+  const auto square = [](int d) { return long(d) * d; };
+  return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue);
 }
 
 // Codes outside UTF-8 drawn from the DEC line-drawing set.
@@ -151,8 +141,9 @@ ColourParams ParamsOf(int pc, ColorMode mode) {
   const std::string ansi = std::to_string(kPcToAnsi[pc & 7]);
   switch (mode) {
     case ColorMode::kTrueColor: {
-      const Rgb c = kPcPalette[pc];
-      const std::string r = std::to_string(c.r), g = std::to_string(c.g), b = std::to_string(c.b);
+      const Rgb c = kPcRgb[pc];
+      const std::string r = std::to_string(c.red), g = std::to_string(c.green),
+                        b = std::to_string(c.blue);
       return {Join({"38;2;", r, ";", g, ";", b}), Join({"48;2;", r, ";", g, ";", b})};
     }
     case ColorMode::k256: {
@@ -196,8 +187,8 @@ char AsciiStandIn(std::uint8_t code) {
 // The 256-colour entry nearest to a colour: the 6x6x6 cube (16-231) or the
 // grey ramp (232-255). Entries 0-15 are left out: each terminal has its own.
 int Nearest256(int pc) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const Rgb want = kPcPalette[pc];
+  static constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const Rgb want = kPcRgb[pc];
   int best = 16;
   long best_distance = LONG_MAX;
   const auto consider = [&](int index, Rgb e) {
@@ -209,7 +200,10 @@ int Nearest256(int pc) {
   };
   for (int i = 0; i < 216; ++i)
     consider(16 + i, {kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]});
-  for (int i = 0; i < 24; ++i) consider(232 + i, {8 + 10 * i, 8 + 10 * i, 8 + 10 * i});
+  for (int i = 0; i < 24; ++i) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * i);
+    consider(232 + i, {grey, grey, grey});
+  }
   return best;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ constexpr Key Pick(const PcKey& key, unsigned mods) {
 // no PC code. A code that no key gives is written as it stands: "C255",
 // "E200".
 std::string KeyName(Key key);
+
+// The code a key's name gives, the other way round from KeyName: a key's
+// name ("F1", "PgDn", "Keypad5", "Space"; a letter's name gives what it
+// types alone) with "Shift+", "Ctrl+" or "Alt+" before it as held, letters'
+// case aside ("shift+f3", "Ctrl+Home", "ALT+X"). Nothing for a name no key
+// has, or a key that gives no code so held.
+std::optional<Key> KeyNamed(std::string_view name);
 
 namespace pc {
 
@@ -154,6 +162,9 @@ inline constexpr PcKey kSpace{"Space", Ch(' '), Ch(' '), Ch(' '), Ch(' ')};
 
 // The text keys, each once.
 std::span<const PcKey* const> TextKeys();
+
+// Every key, each once.
+std::span<const PcKey* const> AllKeys();
 
 // The key and the modifiers whose column gives `key`, the plainest first
 // (Up, not Shift+Up; Enter, not Ctrl+M; Backspace, not Ctrl+H); nullptr

@@ -2,11 +2,28 @@
 // their codes.
 #include "pc_keyboard.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "cp437.h"
 
 namespace kesmir {
+
+namespace {
+
+// The names of the modifiers as they stand before a key's name.
+constexpr std::pair<unsigned, std::string_view> kPrefixes[] = {
+    {kModShift, "Shift+"}, {kModCtrl, "Ctrl+"}, {kModAlt, "Alt+"}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 namespace pc {
 
@@ -50,6 +67,8 @@ constexpr auto kAllKeys = [] {
 
 std::span<const PcKey* const> TextKeys() { return kTextKeys; }
 
+std::span<const PcKey* const> AllKeys() { return kAllKeys; }
+
 const PcKey* KeyGiving(Key key, unsigned& mods) {
   struct Column {
     Key PcKey::*codes;
@@ -87,13 +106,32 @@ std::string KeyName(Key key) {
   if (named == nullptr) {
     return code != 0 ? "C" + std::to_string(code) : "E" + std::to_string(key.scan);
   }
-  static constexpr std::pair<unsigned, std::string_view> kPrefixes[] = {
-      {kModShift, "Shift+"}, {kModCtrl, "Ctrl+"}, {kModAlt, "Alt+"}};
   std::string name;
   for (const auto& [mod, prefix] : kPrefixes) {
     if (mods & mod) name += prefix;
   }
   return name += named->name;
+}
+
+std::optional<Key> KeyNamed(std::string_view name) {
+  unsigned mods = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [mod, prefix] : kPrefixes) {
+      if (name.size() <= prefix.size() || !SameLetters(name.substr(0, prefix.size()), prefix))
+        continue;
+      mods |= mod;
+      name.remove_prefix(prefix.size());
+      more = true;
+    }
+  }
+  const auto keys = pc::AllKeys();
+  const auto named = std::find_if(keys.begin(), keys.end(),
+                                  [&](const PcKey* key) { return SameLetters(key->name, name); });
+  if (named == keys.end()) return std::nullopt;
+  const Key key = Pick(**named, mods);
+  if (key == pc::kNoKey) return std::nullopt;
+  return key;
 }
 
 }  // namespace kesmir
