@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pty_harness.h"
+#include "scratch_dir.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -381,9 +382,9 @@ class LongLeaveTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LongLeaveTest, EveryLeaveByteGoes) {
   if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic not found";
-  char pattern[] = "/tmp/kesmir-terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const testing::ScratchDir scratch("terminfo");
+  const std::filesystem::path& dir = scratch.path();
+  ASSERT_FALSE(dir.empty()) << "cannot make a scratch folder";
   std::string rmkx = "\\E[?1l\\E>";
   for (int i = 0; i < 530; ++i) rmkx += "\\E[m";
   std::ofstream(dir / "long.src") << "kesmir-long|rmkx of 1.6 KB,\n"
@@ -407,7 +408,6 @@ TEST_P(LongLeaveTest, EveryLeaveByteGoes) {
   std::string bytes = "\x1b[?1l\x1b>";
   for (int i = 0; i < 530; ++i) bytes += "\x1b[m";
   EXPECT_NE(program.output().rfind(bytes), std::string::npos) << "rmkx cut short";
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, LongLeaveTest, ::testing::Values(0, SIGTERM, SIGHUP),

@@ -22,6 +22,7 @@
 #include "cp437.h"
 #include "palette.h"
 #include "processes.h"
+#include "scratch_dir.h"
 #include "screen.h"
 
 namespace kesmir::e2e {
@@ -280,14 +281,14 @@ class ProgramInTmux : public ::testing::Test {
     if (RunCommand("command -v tmux >/dev/null").status != 0)
       GTEST_SKIP() << "tmux is not installed";
     pid_ = 0;
-    char pattern[] = "/tmp/kesmir-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("e2e");
+    dir_ = scratch_->path();
+    ASSERT_FALSE(dir_.empty()) << "cannot make a scratch folder";
   }
 
   void TearDown() override {
     tmux_.reset();  // kills the server and everything in it
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
   // Runs the program in a pane of this size; the exit status and the
@@ -362,6 +363,7 @@ class ProgramInTmux : public ::testing::Test {
 
   void ExpectModesRestored() { ExpectModesAsFoundIn(dir_); }
 
+  std::optional<testing::ScratchDir> scratch_;
   std::filesystem::path dir_;
   std::unique_ptr<Tmux> tmux_;
   int pid_ = 0;  // the program's, once seen

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "processes.h"
+#include "scratch_dir.h"
 
 namespace kesmir::e2e::x11 {
 
@@ -313,9 +314,9 @@ class ProgramInEmulator : public ::testing::Test {
       if (!Installed(tool)) GTEST_SKIP() << tool << " not found";
     display_ = VirtualDisplay::Shared().Name();
     if (display_.empty()) GTEST_SKIP() << VirtualDisplay::Shared().Failure();
-    char pattern[] = "/tmp/kesmir-x13-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("x13");
+    dir_ = scratch_->path();
+    ASSERT_FALSE(dir_.empty()) << "cannot make a scratch folder";
   }
 
   void TearDown() override {
@@ -334,14 +335,7 @@ class ProgramInEmulator : public ::testing::Test {
           kill(pid, SIGKILL);
       emulator_pid_ = 0;
     }
-    // KESMIR_E2E_KEEP=1 keeps the scratch directory (the program's bytes, its modes, the
-    // emulator's messages) for a look afterwards.
-    const char* keep = std::getenv("KESMIR_E2E_KEEP");
-    if (keep != nullptr && std::string(keep) == "1") {
-      std::cout << "kept " << dir_.string() << "\n";
-    } else if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
+    scratch_.reset();
   }
 
   // Starts the emulator with the program and waits for the first picture: the program waits
@@ -453,6 +447,7 @@ class ProgramInEmulator : public ::testing::Test {
   }
   bool MenuShown() const { return ShownBlue() > 0.2; }
 
+  std::optional<testing::ScratchDir> scratch_;
   fs::path dir_;
   std::string display_, window_;
   pid_t emulator_pid_ = 0;

@@ -21,6 +21,7 @@
 #include "renderer.h"
 #include "rep_bytes.h"
 #include "rep_probe_script.h"
+#include "scratch_dir.h"
 #include "screen_test.h"
 #include "x11_harness.h"
 
@@ -46,17 +47,8 @@ class XtermRunsAScript : public ::testing::Test {
       if (!Installed(tool)) GTEST_SKIP() << tool << " not found";
     display_ = VirtualDisplay::Shared().Name();
     if (display_.empty()) GTEST_SKIP() << VirtualDisplay::Shared().Failure();
-    char pattern[] = "/tmp/kesmir-xterm-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    const char* keep = std::getenv("KESMIR_E2E_KEEP");
-    if (keep != nullptr && std::string(keep) == "1") {
-      std::cout << "kept " << dir_.string() << "\n";
-    } else if (!dir_.empty()) {
-      fs::remove_all(dir_);
-    }
+    dir_ = scratch_.path();
+    ASSERT_FALSE(dir_.empty()) << "cannot make a scratch folder";
   }
 
   // Runs `script` in an 80x25 xterm in a UTF-8 locale, with `options`
@@ -69,6 +61,7 @@ class XtermRunsAScript : public ::testing::Test {
   }
 
   std::string display_;
+  testing::ScratchDir scratch_{"xterm"};
   fs::path dir_;
 };
 
