@@ -107,6 +107,13 @@ void DrainAnswers(int fd) {
   }
 }
 
+// Room for every part of the plan at once, and the CAN before them.
+std::size_t Capacity(const LeavePlan& plan) {
+  std::size_t capacity = 1 + plan.picture.size();
+  for (const Undo& undo : plan.undos) capacity += undo.bytes.size();
+  return capacity;
+}
+
 std::size_t AssembleInto(Published& published, std::uint64_t taken, bool interrupted) {
   return Assemble(published.plan, taken, interrupted, published.scratch.get(), published.capacity);
 }
@@ -143,8 +150,7 @@ std::size_t Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupte
 }
 
 std::string Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupted) {
-  std::size_t capacity = 1 + plan.picture.size();
-  for (const Undo& undo : plan.undos) capacity += undo.bytes.size();
+  const std::size_t capacity = Capacity(plan);
   std::string out(capacity, '\0');
   out.resize(Assemble(plan, taken, interrupted, out.data(), capacity));
   return out;
@@ -163,8 +169,7 @@ void Disarm() {
 void Publish(const LeavePlan& plan) {
   auto published = std::make_unique<Published>();
   published->plan = plan;
-  published->capacity = 1 + plan.picture.size();
-  for (const Undo& undo : plan.undos) published->capacity += undo.bytes.size();
+  published->capacity = Capacity(plan);
   published->scratch = std::make_unique<char[]>(published->capacity);
   // One thread: a handler that runs meanwhile reads one plan or the other,
   // whole, and never returns into the code that frees the old one.
@@ -203,11 +208,6 @@ void End(const Ending& ending) {
   std::exit(handed_back ? ending.status : 1);
 }
 
-void OnEndingSignal(int signal) {
-  Ending ending;
-  ending.signal = signal;
-  ending.drop_backlog = true;
-  End(ending);
-}
+void OnEndingSignal(int signal) { End(EndingBy(signal)); }
 
 }  // namespace kesmir::hand_back

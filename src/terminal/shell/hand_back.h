@@ -32,6 +32,10 @@ struct Ending {
   const char* message = nullptr;
 };
 
+// The end a signal brings, or a hang-up as its signal would: by `signal`,
+// with what the terminal never took dropped where need be.
+constexpr Ending EndingBy(int signal) { return {.signal = signal, .drop_backlog = true}; }
+
 namespace hand_back {
 
 // How long the leave bytes may take before the program ends without them.
@@ -87,9 +91,9 @@ void NoteAwaiting(bool awaiting);
 // Hands the terminal back now if it is still ours: sends the leave bytes
 // within the deadline, behind what the terminal holds, or, where the
 // backlog may be dropped and the terminal takes nothing, in place of it;
-// then puts the modes and flags back. In the background nothing is sent and no mode is set. False
-// with `failure` set when putting them back failed. Call it with signals
-// blocked.
+// then puts the modes and flags back. In the background nothing is sent
+// and no mode is set. False with `failure` set when putting them back
+// failed. Call it with signals blocked.
 bool HandBack(bool drop_backlog, TtyFailure& failure);
 
 // Hands the terminal back and ends the program as `ending` says. Every

@@ -50,13 +50,6 @@ std::optional<Clock::time_point> Earlier(std::optional<Clock::time_point> a,
   return std::min(*a, *b);
 }
 
-Ending EndingBy(int signal) {
-  Ending ending;
-  ending.signal = signal;
-  ending.drop_backlog = true;
-  return ending;
-}
-
 }  // namespace
 
 std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options options) {
@@ -519,11 +512,7 @@ void LinuxTerminal::HandBack() {
   Release(!TookLastPicture());
 }
 
-void LinuxTerminal::End(int status) {
-  Ending ending;
-  ending.status = status;
-  EndWith(ending);
-}
+void LinuxTerminal::End(int status) { EndWith({.status = status}); }
 
 void LinuxTerminal::EndWith(Ending ending) {
   if (!ending.drop_backlog && hand_back::Armed()) ending.drop_backlog = !TookLastPicture();
@@ -535,11 +524,7 @@ void LinuxTerminal::EndWith(Ending ending) {
 void LinuxTerminal::Fail(const char* call, int error) {
   failure_line_ =
       std::string("kesmir: ") + call + " on the terminal failed: " + std::strerror(error) + "\n";
-  Ending ending;
-  ending.status = 1;
-  ending.drop_backlog = true;
-  ending.message = failure_line_.c_str();
-  EndWith(ending);
+  EndWith({.status = 1, .drop_backlog = true, .message = failure_line_.c_str()});
 }
 
 }  // namespace kesmir

@@ -37,7 +37,6 @@ class Writer {
   // Queues bytes; the stream offset just after them.
   std::uint64_t Append(std::string_view bytes);
   bool idle() const { return sent_ == queue_.size(); }
-  std::size_t backlog() const { return queue_.size() - sent_; }
   // The stream offsets: written to the terminal so far, and queued so far.
   std::uint64_t written() const { return base_ + sent_; }
   std::uint64_t queued() const { return base_ + queue_.size(); }
@@ -47,8 +46,6 @@ class Writer {
 
   // Forgets what has not been written; its offsets are never used again.
   void Drop();
-
-  int fd() const { return fd_; }
 
  private:
   int fd_;

@@ -58,7 +58,6 @@ TEST_F(WriterTest, AFullTerminalTakesWhatFitsAndTheRestWaits) {
   EXPECT_GT(writer.written(), 0u);
   EXPECT_LT(writer.written(), end);
   EXPECT_EQ(writer.queued(), end);
-  EXPECT_EQ(writer.backlog(), end - writer.written());
   const std::string taken = Drain();
   EXPECT_EQ(taken.size(), writer.written());
 }
