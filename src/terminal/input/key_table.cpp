@@ -214,10 +214,9 @@ bool KeyTable::TranslateReply(const Token& token, const Context& context,
   sequence.final_byte = token.final_byte;
   sequence.count = token.count;
   std::copy(token.params.begin(), token.params.end(), sequence.params.begin());
-  // F3 with a modifier: CSI 1 ; m R.
-  const std::optional<unsigned> mods = ModsOf(token.Param(1, 1), context.protocol());
-  sequence.key_shaped = token.marker == 0 && token.Param(0, 1) == 1 && mods &&
-                        token.Param(1, 1) >= 2 && (context.protocol() || token.Param(1, 1) <= 8);
+  // A key held with a modifier sends the same bytes where the table makes
+  // a key of them (CSI 1 ; m R is F3 so); a key alone never sends "1 ; 1".
+  sequence.key_shaped = token.Param(1, 1) >= 2 && KeyOf(token, context) != pc::kNoKey;
   static const TerminalRecord kNothingAsked;
   const std::optional<TerminalEvent> answer =
       AnswerOf(sequence, context.record != nullptr ? *context.record : kNothingAsked);
@@ -229,38 +228,38 @@ bool KeyTable::TranslateReply(const Token& token, const Context& context,
   return true;
 }
 
-void KeyTable::TranslateSequence(const Token& token, const Context& context,
-                                 std::vector<InputEvent>& keys) const {
-  if (token.count > 2 || token.subparams || token.odd || token.marker != 0) return;
+Key KeyTable::KeyOf(const Token& token, const Context& context) const {
+  if (token.count > 2 || token.subparams || token.odd || token.marker != 0) return pc::kNoKey;
   const std::optional<Shape> exact = ExactShape(token);
-  if (!exact) return;
+  if (!exact) return pc::kNoKey;
   const unsigned alt = token.alt ? kModAlt : 0u;
   // The exact entries come from the terminal's own layers, which outrank
   // every family.
   if (const auto it = exact_.find(*exact); it != exact_.end()) {
-    EmitKey(Pick(*it->second.key, it->second.implied | alt), keys);
-    return;
+    return Pick(*it->second.key, it->second.implied | alt);
   }
   Shape open = *exact;
   unsigned implied = 0;
   if (const std::optional<unsigned> rxvt = RxvtFinal(open.final_byte);
       rxvt && open.kind == Kind::kCsi) {
-    if (token.count != 1 || token.intermediate != 0) return;
+    if (token.count != 1 || token.intermediate != 0) return pc::kNoKey;
     open.final_byte = '~';
     implied = *rxvt;
   }
   const int m = open.p1 < 0 ? 1 : open.p1;
   open.p1 = kAnyMod;
   const auto it = open_.find(open);
-  if (it == open_.end()) return;
+  if (it == open_.end()) return pc::kNoKey;
   const std::optional<unsigned> mods = ModsOf(m, context.protocol());
-  if (!mods) return;
-  if (*mods & kModOther) {
-    EmitKey(pc::kUnmapped, keys);
-    return;
-  }
+  if (!mods) return pc::kNoKey;
+  if (*mods & kModOther) return pc::kUnmapped;
   const Key key = Pick(*it->second.key, *mods | it->second.implied | implied | alt);
-  EmitKey(key == pc::kNoKey && context.protocol() ? pc::kUnmapped : key, keys);
+  return key == pc::kNoKey && context.protocol() ? pc::kUnmapped : key;
+}
+
+void KeyTable::TranslateSequence(const Token& token, const Context& context,
+                                 std::vector<InputEvent>& keys) const {
+  EmitKey(KeyOf(token, context), keys);
 }
 
 namespace {

@@ -93,6 +93,9 @@ class KeyTable {
                       std::vector<TerminalEvent>& events) const;
   void TranslateSequence(const Token& token, const Context& context,
                          std::vector<InputEvent>& keys) const;
+  // The key a CSI, SS3 or Linux console sequence stands for; pc::kNoKey
+  // where it names none.
+  Key KeyOf(const Token& token, const Context& context) const;
   void TranslateByte(const Token& token, const Context& context, std::vector<InputEvent>& keys,
                      std::vector<TerminalEvent>& events) const;
   void TranslateProtocol(const Token& token, const Context& context, std::vector<InputEvent>& keys,

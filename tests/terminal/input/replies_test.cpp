@@ -59,6 +59,10 @@ const ReplyCase kReplies[] = {
     {"cursor report with xterm's page", "\x1b[?1;3;1R", "CPR1;3"},
     {"cursor report row 1 awaited", "\x1b[1;5R", "CPR1;5", true},
     {"cursor report row 1 not awaited is Ctrl F3", "\x1b[1;5R", "Ctrl+F3"},
+    // xterm's Meta counts as Alt, for F3 as for every key.
+    {"cursor report row 1 not awaited is Meta F3", "\x1b[1;9R", "Alt+F3"},
+    {"cursor report row 1 not awaited is Meta Ctrl F3", "\x1b[1;13R", "Alt+F3"},
+    {"cursor report row 1 column 1 is a report", "\x1b[1;1R", "CPR1;1"},
     {"cursor report row 1 beyond modifiers", "\x1b[1;40R", "CPR1;40"},
     {"cursor report huge", "\x1b[99999999;99999999R", "CPR1000000;1000000"},
     {"cursor report with protocol awaited", "\x1b[1;3R", "CPR1;3", true, true},
