@@ -169,7 +169,7 @@ class CursesSide : public Side {
     keypad(stdscr, TRUE);
     typeahead(-1);  // never cut an update short to look for keys
     for (int code = 0; code < 256; ++code) {
-      const bool blank = code == 0 || code == 32 || code == 255;
+      const bool blank = IsBlankCode(code);
       glyphs_[code] = blank ? L' ' : static_cast<wchar_t>(kCp437ToUnicode[code]);
     }
     fflush(out_);

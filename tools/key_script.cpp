@@ -22,20 +22,13 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
 // Ctrl-Break, which the console reads as no key.
 constexpr std::string_view kBreak = "Break";
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The key a word of more than one character names: Break, a key of the
 // PC keyboard by its name (with Shift+, Ctrl+ or Alt+ before it), or one
 // of the other names.
 std::optional<ScriptKey> NamedKey(std::string_view word) {
-  if (SameName(word, kBreak)) return ScriptKey{.is_break = true};
+  if (SameKeyName(word, kBreak)) return ScriptKey{.is_break = true};
   for (const auto& [alias, name] : kAliases) {
-    if (SameName(word, alias)) word = name;
+    if (SameKeyName(word, alias)) word = name;
   }
   if (const std::optional<Key> key = KeyNamed(word)) return ScriptKey{.key = *key};
   return std::nullopt;

@@ -431,7 +431,7 @@ std::string GroupStart(std::string_view extra) {
 }  // namespace
 
 GlyphKind KindOf(std::uint8_t code) {
-  if (code == 0 || code == 32 || code == 255) return GlyphKind::kBlank;
+  if (IsBlankCode(code)) return GlyphKind::kBlank;
   if (code >= 176 && code <= 178) return GlyphKind::kShade;
   if (code >= 179 && code <= 218) return GlyphKind::kLine;
   if (code >= 219 && code <= 223) return GlyphKind::kBlock;

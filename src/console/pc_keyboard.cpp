@@ -16,13 +16,6 @@ namespace {
 constexpr std::pair<unsigned, std::string_view> kPrefixes[] = {
     {kModShift, "Shift+"}, {kModCtrl, "Ctrl+"}, {kModAlt, "Alt+"}};
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 namespace pc {
@@ -113,12 +106,19 @@ std::string KeyName(Key key) {
   return name += named->name;
 }
 
+bool SameKeyName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 std::optional<Key> KeyNamed(std::string_view name) {
   unsigned mods = 0;
   for (bool more = true; more;) {
     more = false;
     for (const auto& [mod, prefix] : kPrefixes) {
-      if (name.size() <= prefix.size() || !SameLetters(name.substr(0, prefix.size()), prefix))
+      if (name.size() <= prefix.size() || !SameKeyName(name.substr(0, prefix.size()), prefix))
         continue;
       mods |= mod;
       name.remove_prefix(prefix.size());
@@ -127,7 +127,7 @@ std::optional<Key> KeyNamed(std::string_view name) {
   }
   const auto keys = pc::AllKeys();
   const auto named = std::find_if(keys.begin(), keys.end(),
-                                  [&](const PcKey* key) { return SameLetters(key->name, name); });
+                                  [&](const PcKey* key) { return SameKeyName(key->name, name); });
   if (named == keys.end()) return std::nullopt;
   const Key key = Pick(**named, mods);
   if (key == pc::kNoKey) return std::nullopt;

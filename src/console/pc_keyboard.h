@@ -55,6 +55,9 @@ std::string KeyName(Key key);
 // has, or a key that gives no code so held.
 std::optional<Key> KeyNamed(std::string_view name);
 
+// Whether two names are one, letters' case aside, as names of keys are read.
+bool SameKeyName(std::string_view a, std::string_view b);
+
 namespace pc {
 
 // The rows' shorthands. A scan code is written here and nowhere else: the

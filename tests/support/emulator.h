@@ -70,7 +70,7 @@ inline std::string CheckColour(const EmulatorColour& colour, bool bold, int pc, 
 // line as its single line, a shade as the checkerboard, other codes as some
 // printable ASCII character, and plain ASCII as itself.
 inline bool AcceptableStandIn(std::uint8_t code, char32_t shown, GlyphMode mode) {
-  if (code == 0 || code == 32 || code == 255) return shown == U' ';
+  if (IsBlankCode(code)) return shown == U' ';
   if (code > 32 && code < 127) return shown == code;
   const char32_t u = kCp437ToUnicode[code];
   if (mode == GlyphMode::kDecGraphics) {
@@ -141,7 +141,7 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
       }
       const Seen seen = SeenAs(screen.at(column, row), profile);
       const Cell want = seen.cell;
-      const bool blank = want.code == 0 || want.code == 32 || want.code == 255;
+      const bool blank = IsBlankCode(want.code);
       if (profile.glyphs == GlyphMode::kUnicode) {
         const char32_t expected = blank ? U' ' : kCp437ToUnicode[want.code];
         if (glyph != expected) {

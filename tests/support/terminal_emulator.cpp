@@ -83,8 +83,6 @@ int PcColour(const EmulatorColour& colour, int default_colour) {
   return NearestPc(colour.rgb);
 }
 
-bool Blank(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
-
 }  // namespace
 
 #if defined(KESMIR_HAVE_VTERM)
@@ -239,7 +237,7 @@ bool LooksLike(const Emulator& emulator, const Screen& screen, std::string* why)
     for (int column = 1; column <= kColumns; ++column) {
       const Cell want = screen.at(column, row);
       const EmulatorCell got = emulator.CellAt(column, row);
-      const char32_t glyph = Blank(want.code) ? U' ' : kCp437ToUnicode[want.code];
+      const char32_t glyph = IsBlankCode(want.code) ? U' ' : kCp437ToUnicode[want.code];
       const char32_t shown = got.glyph == 0xA0 ? U' ' : got.glyph;
       const int bg = got.reverse ? PcColour(got.fg, kLightGrey) : PcColour(got.bg, kBlack);
       const int fg = got.reverse ? PcColour(got.bg, kBlack) : PcColour(got.fg, kLightGrey);

@@ -190,7 +190,7 @@ inline ::testing::AssertionResult SamePicture(const std::vector<std::vector<Show
     const std::vector<ShownCell>& line = shown[row - 1];
     for (int column = 1; column <= kColumns; ++column) {
       const Cell want = screen.at(column, row);
-      const bool blank = want.code == 0 || want.code == 32 || want.code == 255;
+      const bool blank = IsBlankCode(want.code);
       if (column > static_cast<int>(line.size())) {
         fail(column, row, "cell missing");
         continue;

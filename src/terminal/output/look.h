@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "cp437.h"
+
 namespace kesmir {
 
 // Bits 0-3 foreground, 4-7 background (0-15: a full block can become a
@@ -32,7 +34,5 @@ constexpr int BgOf(Look look) { return static_cast<int>((look >> 4) & 15); }
 constexpr bool BlinkOf(Look look) { return (look & kBlinkBit) != 0; }
 constexpr Look ColoursOf(Look look) { return look & kColourBits; }
 constexpr bool IsBlank(Look look) { return CodeOf(look) == kBlankCode; }
-
-constexpr bool IsBlankCode(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
 
 }  // namespace kesmir

@@ -81,7 +81,7 @@ std::string ExpectedRow(const Screen& screen, int row, const TerminalProfile& pr
   std::string text;
   for (int column = 1; column <= kColumns; ++column) {
     const Cell cell = testing::SeenAs(screen.at(column, row), profile).cell;
-    const bool blank = cell.code == 0 || cell.code == 32 || cell.code == 255;
+    const bool blank = IsBlankCode(cell.code);
     AppendUtf8(text, blank ? U' ' : kCp437ToUnicode[cell.code]);
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);

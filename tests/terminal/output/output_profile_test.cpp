@@ -2,13 +2,13 @@
 #include "output_profile.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cp437.h"
+#include "recode.h"
 
 namespace kesmir {
 namespace {
@@ -93,24 +93,6 @@ TEST(GlyphTableTest, LineSetGlyphsAreBytesTheSetMaps) {
   }
 }
 
-// The byte that encodes `u` in `charset`, by iconv from UTF-32: nothing
-// where the set has no such character.
-std::optional<unsigned char> EncodedIn(const char* charset, char32_t u) {
-  iconv_t cd = iconv_open(charset, "UTF-32LE");
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                         static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  char out[8] = {};
-  char* in_ptr = reinterpret_cast<char*>(in);
-  char* out_ptr = out;
-  std::size_t in_left = sizeof in, out_left = sizeof out;
-  const bool done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (!done || sizeof out - out_left != 1) return std::nullopt;
-  return static_cast<unsigned char>(out[0]);
-}
-
 // In a single-byte locale every glyph its character set holds goes out as
 // the set's own byte for it, as iconv encodes it, and every other glyph as
 // the line-drawing set or an ASCII stand-in. No byte 0x80-0x9F goes out: a
@@ -125,10 +107,9 @@ TEST(GlyphTableTest, SingleByteSetsShowWhatTheyHoldAsThemselves) {
       ASSERT_EQ(glyph.size, 1) << profile.charset << " code " << code;
       const auto byte = static_cast<unsigned char>(glyph.bytes[0]);
       const std::optional<unsigned char> encoded =
-          EncodedIn(profile.charset.c_str(), kCp437ToUnicode[code]);
-      const bool ownable = encoded && *encoded >= 0xA0;
+          testing::GraphicByteOf(profile.charset, kCp437ToUnicode[code]);
       EXPECT_FALSE(byte >= 0x80 && byte < 0xA0) << profile.charset << " code " << code;
-      if (ownable) {
+      if (encoded) {
         ++own;
         EXPECT_EQ(byte, *encoded) << profile.charset << " code " << code;
         EXPECT_FALSE(glyph.lines) << profile.charset << " code " << code;

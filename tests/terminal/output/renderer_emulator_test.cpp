@@ -329,7 +329,7 @@ bool CellShows(const Emulator& emulator, int column, int row, Cell want,
                const TerminalProfile& profile) {
   const testing::EmulatorCell got = emulator.CellAt(column, row);
   const testing::Seen seen = testing::SeenAs(want, profile);
-  const bool blank = seen.cell.code == 0 || seen.cell.code == 32 || seen.cell.code == 255;
+  const bool blank = IsBlankCode(seen.cell.code);
   const char32_t glyph = got.glyph;
   if (glyph != (blank ? U' ' : kCp437ToUnicode[seen.cell.code])) return false;
   if (!testing::CheckColour(got.bg, false, seen.background, false, profile.colors).empty())
