@@ -26,6 +26,10 @@ struct DrawTarget {
   // The terminal answered that it has synchronized output (mode 2026).
   bool synchronized = false;
 
+  // Whether updates may be wrapped in synchronized output: terminfo names
+  // it (Sync), or the terminal answered that it has it.
+  bool HasSynchronizedOutput() const { return profile.terminal().sync || synchronized; }
+
   // Whether REP repeats `glyph`: a one-byte one wherever the terminal has
   // REP, a UTF-8 one only where it showed that it does.
   bool Repeats(const Glyph& glyph) const {

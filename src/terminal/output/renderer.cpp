@@ -72,7 +72,7 @@ void Renderer::Render(const Screen& screen, const CursorState& cursor, std::stri
     // A repaint that erases the screen first shows only once it is whole.
     hold = on.synchronized && (repaint || cleared);
   }
-  if (hold || (output_.terminal().sync && out.size() - start > kSyncThreshold)) {
+  if (hold || (on.HasSynchronizedOutput() && out.size() - start > kSyncThreshold)) {
     out.insert(start, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }

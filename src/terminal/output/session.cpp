@@ -173,7 +173,7 @@ std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted
   const int columns = target.columns, rows = target.rows;
   std::string out;
   if (interrupted) out += '\x18';  // CAN ends a sequence left half sent
-  if (profile.terminal().sync || target.synchronized) out += "\x1b[?2026l";
+  if (target.HasSynchronizedOutput()) out += "\x1b[?2026l";
   out += "\x1b[0m";
   if (profile.sets_by_g0()) out += "\x1b(B";
   // G1 as it was is not known: ASCII in both, and G0 in use.

@@ -634,17 +634,30 @@ TEST(RendererTest, CursorFollowsTheConsoleAndHidesWithIt) {
   EXPECT_EQ(Render(renderer, screen, CursorState{7, 25, true}), "\x1b[23B");
 }
 
+// Synchronized output is there where terminfo names it or where the
+// terminal answered that it has it: either way a large update is wrapped,
+// a small one is not.
 TEST(RendererTest, LargeUpdatesAreSynchronizedWhereSupported) {
-  TerminalProfile profile = Plain16();
-  profile.sync = true;
-  const TerminalRecord record = testing::RecordFor(profile);
-  Renderer renderer(record);
-  Screen screen = GreyScreen();
-  const std::string whole = Render(renderer, screen);
-  EXPECT_EQ(whole.rfind("\x1b[?2026h", 0), 0u);
-  EXPECT_TRUE(whole.ends_with("\x1b[?2026l"));
-  screen.at(5, 5) = Cell{'k', 7};
-  EXPECT_EQ(Render(renderer, screen), "\x1b[5;5Hk");
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "answered" : "named by terminfo");
+    TerminalProfile profile = Plain16();
+    profile.sync = !answered;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (answered) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    Screen screen = GreyScreen();
+    const std::string whole = Render(renderer, screen);
+    EXPECT_EQ(whole.rfind("\x1b[?2026h", 0), 0u);
+    EXPECT_TRUE(whole.ends_with("\x1b[?2026l"));
+    // Letters over ten rows: long, and nothing in it erased first.
+    for (int row = 3; row <= 12; ++row) Paint(screen, 1, row, std::string(80, 'm'), 7);
+    const std::string large = Render(renderer, screen);
+    EXPECT_GT(large.size(), Renderer::kSyncThreshold);
+    EXPECT_EQ(large.rfind("\x1b[?2026h", 0), 0u) << Visible(large);
+    EXPECT_TRUE(large.ends_with("\x1b[?2026l")) << Visible(large);
+    screen.at(5, 5) = Cell{'k', 7};
+    EXPECT_EQ(Render(renderer, screen), "\x1b[5;5Hk");
+  }
 }
 
 TEST(RendererTest, InvalidateRepaintsEverything) {
