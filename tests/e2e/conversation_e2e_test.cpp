@@ -21,29 +21,11 @@ namespace {
 
 constexpr const char* kAttributes = "\x1b[?62;22c";
 
-// Reads until the program has asked its questions (the device attributes
-// close them).
-::testing::AssertionResult Asked(PtyProgram& program) {
-  if (program.ReadUntil([&] { return program.output().find("\x1b[c") != std::string::npos; },
-                        milliseconds(3000)))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the questions were never sent";
-}
-
 // A terminal whose every answer the test plays.
 PtySetup Played() {
   PtySetup setup;
   setup.answer_attributes = false;
   return setup;
-}
-
-// Whether the program has ended with `code` within `timeout`.
-::testing::AssertionResult ExitsWith(PtyProgram& program, int code,
-                                     milliseconds timeout = milliseconds(3000)) {
-  const std::optional<int> status = program.Wait(timeout);
-  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == code)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Describe(status);
 }
 
 // ---------------------------------------------- answers after the end
@@ -109,7 +91,7 @@ TEST_P(SplitAnswerTest, IsReadWholeAndNotAsKeys) {
   program.Type(c.rest);
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("q");
-  EXPECT_TRUE(ExitsWith(program, 0)) << "the answer's bytes were taken as keys";
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000))) << "the answer's bytes were taken as keys";
 }
 
 const SplitCase kSplits[] = {
@@ -140,7 +122,7 @@ TEST(EscBeforeTheAnswersTest, IsTheEscKeyAndTheAnswers) {
   program.Type("\r");
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("q");
-  EXPECT_TRUE(ExitsWith(program, 0)) << "the Esc was lost";
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000))) << "the Esc was lost";
 }
 
 // A terminal that answers nothing: within a second every question is no,
@@ -155,7 +137,7 @@ TEST(SilentTerminalTest, ACursorReportShapedKeyIsAKeyAfterTheDeadline) {
   program.Type("\x1b[1;2R");
   std::this_thread::sleep_for(milliseconds(50));
   program.Type("a\x1b[Bq");
-  EXPECT_TRUE(ExitsWith(program, 0)) << "Shift+F3 was taken as a report";
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000))) << "Shift+F3 was taken as a report";
 }
 
 // --------------------------------------- a terminal that takes no output
@@ -182,7 +164,7 @@ TEST_P(StalledKeysTest, EndTheProgramWithinTheBoundCtrlCHas) {
   ASSERT_TRUE(status) << "still running";
   EXPECT_LT(took, 600) << "ms to end";
   RecordProperty("ms_to_end", static_cast<int>(took));
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitedWith(status, 0));
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
 
@@ -212,7 +194,7 @@ TEST(StoppedOutputTest, QuitEndsTheProgramWhileOutputIsStopped) {
   tcflow(program.slave(), TCOON);
   ASSERT_TRUE(status) << "still running";
   EXPECT_LT(took, 600) << "ms to end";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitedWith(status, 0));
 }
 
 // The ^C of a Ctrl-Break reaches a terminal that was backed up and reads
@@ -225,7 +207,7 @@ TEST(StalledBreakTest, TheCaretCReachesATerminalThatReadsAgain) {
   const std::size_t before = program.output().size();
   program.Type("\x03");
   std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_TRUE(ExitsWith(program, 255));
+  EXPECT_TRUE(ExitsWith(program, 255, milliseconds(3000)));
   EXPECT_NE(program.output().find("^C", before), std::string::npos) << "no ^C drawn";
 }
 
@@ -333,8 +315,8 @@ TEST(BlockedByTheParentStopTest, SigtstpStopsAndItStaysStopped) {
   const std::optional<int> stopped = program.Wait(milliseconds(3000), true, WUNTRACED);
   ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << Describe(stopped);
   std::this_thread::sleep_for(milliseconds(200));
-  const std::optional<char> state = program.State();
-  EXPECT_TRUE(state && *state == 'T') << "taken again at once";
+  const std::optional<ProcStat> stat = ReadProcStat(program.pid());
+  EXPECT_TRUE(stat && stat->state == 'T') << "taken again at once";
   kill(program.pid(), SIGCONT);
   kill(program.pid(), SIGTERM);
   program.Wait();
@@ -356,20 +338,24 @@ TEST(TwoTerminalsTest, TheOutputTerminalIsRawAndHandedBack) {
   ASSERT_TRUE(program.Start(setup));
   std::string shown;
   const auto read_out = [&] { testing::ReadAvailable(out_master, shown); };
-  ASSERT_TRUE(WaitFor([&] {
-    read_out();
-    return shown.find("\x1b[c") != std::string::npos;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        read_out();
+        return shown.find("\x1b[c") != std::string::npos;
+      },
+      5000, 2));
   program.Type(kAttributes);
-  ASSERT_TRUE(WaitFor([&] {
-    read_out();
-    return shown.size() > 2000 && program.WaitingForKey();
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        read_out();
+        return shown.size() > 2000 && program.WaitingForKey();
+      },
+      5000, 2));
   termios during{};
   ASSERT_EQ(tcgetattr(out_slave, &during), 0);
   EXPECT_EQ(during.c_oflag & OPOST, 0u) << "output processing left on";
   program.Type("q");
-  EXPECT_TRUE(ExitsWith(program, 0));
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000)));
   read_out();
   EXPECT_EQ(program.Modes(out_slave), out_before) << "the output terminal's modes as found";
   EXPECT_EQ(program.Modes(), program.modes_before());

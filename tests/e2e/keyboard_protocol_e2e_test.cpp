@@ -36,8 +36,7 @@ TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
   PtySetup played;
   played.answer_attributes = false;
   ASSERT_TRUE(program.Start(played));
-  ASSERT_TRUE(program.ReadUntil(
-      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
+  ASSERT_TRUE(Asked(program, milliseconds(2000)));
   const std::size_t asked = program.output().find("\x1b[?u");
   const std::size_t attributes = program.output().find("\x1b[c");
   ASSERT_NE(asked, std::string::npos) << "the protocol's flags were not asked";
@@ -51,9 +50,7 @@ TEST_P(KeyboardProtocolTest, PushesOnlyWhenTheTerminalSpeaksItAndPopsAtTheEnd) {
   EXPECT_EQ(program.output().find("\x1b[>1u") != std::string::npos, terminal.pushed);
 
   program.Type("q");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-      << Describe(status) << ": the answers were taken as keys";
+  EXPECT_TRUE(ExitsWith(program, 0)) << "the answers were taken as keys";
   const std::size_t push = program.output().find("\x1b[>1u");
   const std::size_t pop = program.output().rfind("\x1b[<u");
   if (terminal.pushed) {
@@ -70,8 +67,7 @@ TEST(KeyboardProtocolSignalTest, ASignalPopsIt) {
   PtySetup played;
   played.answer_attributes = false;
   ASSERT_TRUE(program.Start(played));
-  ASSERT_TRUE(program.ReadUntil(
-      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
+  ASSERT_TRUE(Asked(program, milliseconds(2000)));
   program.Type("\x1b[?1u\x1b[?62c");
   ASSERT_TRUE(program.ReadUntil(
       [&] { return program.output().find("\x1b[>1u") != std::string::npos; }, milliseconds(2000)));
@@ -104,8 +100,7 @@ TEST(FirstPictureTest, ASilentTerminalGetsItsFirstPicturePromptly) {
   ASSERT_TRUE(program.WaitForMenu());
   EXPECT_EQ(program.output().find("\x1b[>1u"), std::string::npos) << "nothing pushed";
   program.Type("q");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 0));
 }
 
 }  // namespace

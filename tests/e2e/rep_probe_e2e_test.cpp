@@ -35,8 +35,7 @@ TEST_P(RepProbeE2eTest, TheAnswerDecidesTheUpdatesAfterIt) {
   PtySetup played;
   played.answer_attributes = false;
   ASSERT_TRUE(program.Start(played));
-  ASSERT_TRUE(program.ReadUntil(
-      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(2000)));
+  ASSERT_TRUE(Asked(program, milliseconds(2000)));
   ASSERT_EQ(program.output().find("\x1b[?6n"), program.output().find("\x1b[b") + 3)
       << "the probe: a glyph, REP, then the report request";
   program.Type(GetParam().answer);

@@ -69,7 +69,7 @@ TEST_P(EndingSignalTest, HandsTheTerminalBackAndEndsByTheSignal) {
   ASSERT_TRUE(status.has_value()) << "still running after SIG" << SignalWord(signal);
   if (signal == SIGINT) {
     // SIGINT is Ctrl-Break: "^C", a new line and status 255.
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+    EXPECT_TRUE(ExitedWith(status, 255));
     EXPECT_NE(program.output().find("^C"), std::string::npos);
   } else {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << Describe(status);
@@ -100,8 +100,7 @@ TEST(IgnoredSignalTest, SignalsIgnoredAtStartStayIgnored) {
     EXPECT_FALSE(program.Wait(milliseconds(150)).has_value()) << "ended by an ignored signal";
   }
   program.Type("q");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 0));
   EXPECT_EQ(program.Modes(), program.modes_before());
   EXPECT_EQ(program.Flags(), program.flags_before());
 }
@@ -115,8 +114,7 @@ TEST(StopSignalTest, SigtstpHandsBackAndStopsAndSigcontRepaints) {
   ASSERT_EQ(kill(program.pid(), SIGTSTP), 0);
   ExpectStoppedThenRepaintedOnContinue(program, SIGTSTP);
   program.Type("q");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 0));
   EXPECT_EQ(program.Modes(), program.modes_before());
   EXPECT_EQ(program.Flags(), program.flags_before());
 }

@@ -46,11 +46,11 @@ TEST_P(StalledTerminalTest, TheSignalEndsTheProgramWithinASecond) {
   const std::optional<int> status = program.Wait(milliseconds(3000), false);
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - sent);
   ASSERT_TRUE(status.has_value()) << "still running, in system call "
-                                  << (program.Syscall() ? program.Syscall()->first : -1);
+                                  << Syscall(program.pid()).value_or(BlockedCall{}).number;
   EXPECT_LT(took.count(), 1000) << "ms to end";
   RecordProperty("ms_to_end", static_cast<int>(took.count()));
   if (signal == SIGINT) {
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+    EXPECT_TRUE(ExitedWith(status, 255));
   } else {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << Describe(status);
   }
@@ -81,7 +81,7 @@ TEST(StalledTerminalKeyTest, CtrlCEndsTheProgramWithinASecond) {
   const std::optional<int> status = program.Wait(milliseconds(3000), false);
   ASSERT_TRUE(status.has_value()) << "still running";
   EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - typed).count(), 1000);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+  EXPECT_TRUE(ExitedWith(status, 255));
   EXPECT_EQ(program.Modes(), program.modes_before());
   EXPECT_EQ(program.Flags(), program.flags_before());
 }

@@ -16,8 +16,7 @@ TEST(TtyControlsTest, InterruptCharacterIsCtrlBreak) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("\x03");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 255));
   EXPECT_NE(program.output().find("^C"), std::string::npos);
   EXPECT_EQ(program.Modes(), program.modes_before());
   EXPECT_EQ(program.Flags(), program.flags_before());
@@ -30,8 +29,7 @@ TEST(TtyControlsTest, TheTtysOwnInterruptCharacterCounts) {
   ASSERT_TRUE(program.Start(setup));
   ASSERT_TRUE(program.WaitForMenu());
   program.Type("\x0b");  // Ctrl-K, made the interrupt character
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 255));
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
 
@@ -44,8 +42,7 @@ TEST(TtyControlsTest, SuspendCharacterStopsAndContinueRepaints) {
   program.Type("\x1a");
   ExpectStoppedThenRepaintedOnContinue(program, SIGTSTP);
   program.Type("q");
-  const std::optional<int> status = program.Wait();
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status);
+  EXPECT_TRUE(ExitsWith(program, 0));
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
 

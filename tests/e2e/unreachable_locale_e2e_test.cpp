@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pty_harness.h"
+#include "scratch_dir.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -60,22 +61,16 @@ void PrintTo(const UnreachableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnreachableLocaleTest : public ::testing::TestWithParam<UnreachableCase> {
  protected:
-  void SetUp() override {
-    const fs::path base = ::testing::TempDir();
-    empty_ = base / ("kesmir-no-locale-" + std::to_string(getpid()));
-    fs::create_directories(empty_);
-  }
-  void TearDown() override { fs::remove_all(empty_); }
-
-  fs::path empty_;
+  const testing::ScratchDir empty_{"no-locale"};
 };
 
 TEST_P(UnreachableLocaleTest, TheNameStillGivesTheCharacterSet) {
   const UnreachableCase& c = GetParam();
+  ASSERT_FALSE(empty_.path().empty()) << "cannot make a scratch folder";
   PtySetup setup;
   setup.environment = {"LC_ALL=" + std::string(c.locale), "LANG=" + std::string(c.locale),
-                       "TERM=" + std::string(c.term), "LOCPATH=" + empty_.string(),
-                       "GCONV_PATH=" + empty_.string()};
+                       "TERM=" + std::string(c.term), "LOCPATH=" + empty_.path().string(),
+                       "GCONV_PATH=" + empty_.path().string()};
   setup.wrapper = HidingWrapper(setup.environment);
   if (setup.wrapper.empty())
     std::cout << "no user namespaces here: LOCPATH hides the locale data, but the converters"

@@ -7,23 +7,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "processes.h"
 #include "pty_harness.h"
+#include "scratch_dir.h"
 
 namespace kesmir::e2e {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
   if (std::system("command -v valgrind >/dev/null 2>&1") != 0) GTEST_SKIP() << "valgrind not found";
-  const std::filesystem::path log =
-      std::filesystem::temp_directory_path() / ("kesmir-valgrind-" + std::to_string(getpid()));
+  const testing::ScratchDir scratch("valgrind");
+  ASSERT_FALSE(scratch.path().empty()) << "cannot make a scratch folder";
+  const std::filesystem::path log = scratch.path() / "memcheck.log";
   PtyProgram program;
   PtySetup setup;
-  setup.answer_attributes = false;
   // The program ends by exit from deep inside its loop: what it still
   // holds then is reachable, not lost.
   setup.wrapper = {"valgrind",
@@ -33,10 +30,8 @@ TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
                    "--track-origins=yes",
                    "--log-file=" + log.string()};
   ASSERT_TRUE(program.Start(setup));
-  ASSERT_TRUE(program.ReadUntil(
-      [&] { return program.output().find("\x1b[c") != std::string::npos; }, milliseconds(30000)))
-      << ReadAll(log);
-  program.Type("\x1b[?62;22c");
+  // The played terminal answers the attributes once asked.
+  ASSERT_TRUE(Asked(program, milliseconds(30000))) << ReadFile(log);
   const milliseconds slow(20000);
   ASSERT_TRUE(program.WaitForMenu(slow));
   for (const char* keys : {"\x1b[B\r", "typed\r", "\r"}) {  // command B, its line, its about
@@ -45,10 +40,8 @@ TEST(UnderValgrindTest, AScriptedSessionHasNoMemoryErrors) {
   }
   program.Type("q");
   const std::optional<int> status = program.Wait(slow);
-  const std::string report = ReadAll(log);
-  std::filesystem::remove(log);
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Describe(status) << "\n"
-                                                                         << report;
+  const std::string report = ReadFile(log);
+  EXPECT_TRUE(ExitedWith(status, 0)) << report;
   EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
   EXPECT_EQ(program.Modes(), program.modes_before());
   RecordProperty("valgrind", report.substr(report.find("HEAP SUMMARY")).substr(0, 400));

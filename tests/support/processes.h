@@ -1,6 +1,7 @@
 // Commands, files and processes for the end-to-end tests: shell commands run
 // with a time limit, bounded waits, files read whole, and what /proc says of
-// a process (its parent, its name, its CPU time, whether it waits for a key).
+// a process (its parent, its name, its CPU time, the call it is blocked in,
+// whether it waits for a key).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,12 +53,15 @@ inline CommandResult RunCommand(const std::string& command, int timeout_s = 10) 
   return result;
 }
 
-inline bool WaitUntil(const std::function<bool()>& ready, int timeout_ms = 5000) {
+// Polls `ready` every `interval_ms` until it holds or `timeout_ms` has
+// passed; whether it held.
+inline bool WaitUntil(const std::function<bool()>& ready, int timeout_ms = 5000,
+                      int interval_ms = 20) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (ready()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
   }
 }
 
@@ -136,14 +140,30 @@ inline int ChildNamed(int parent, const std::string& name) {
   return found;
 }
 
+// The system call a process is blocked in, as /proc/PID/syscall gives it,
+// with its fourth argument (ppoll's timeout, 0x0 for none).
+struct BlockedCall {
+  long number = -1;
+  std::string timeout;
+
+  bool Polling() const { return number == SYS_ppoll; }
+  bool PollingWithoutTimeout() const { return Polling() && timeout == "0x0"; }
+};
+
+// Nothing for a process that is gone or not blocked in a call.
+inline std::optional<BlockedCall> Syscall(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  BlockedCall call;
+  std::string fds, count;
+  if (!(in >> call.number >> fds >> count >> call.timeout)) return std::nullopt;
+  return call;
+}
+
 // True when the process waits for a key with nothing left to read: it is
 // blocked in ppoll without a timeout. A process that is gone counts as idle.
 inline bool WaitingForKey(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fds, count, timeout;
-  if (!(in >> number >> fds >> count >> timeout)) return true;
-  return number == SYS_ppoll && timeout == "0x0";
+  const std::optional<BlockedCall> call = Syscall(pid);
+  return !call || call->PollingWithoutTimeout();
 }
 
 // User and system CPU time of a process, in clock ticks; -1 once it is gone.

@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,15 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "processes.h"
 #include "pty_drain.h"
 
 namespace kesmir::e2e {
@@ -44,16 +41,6 @@ inline std::string SignalWord(int signal) {
   }
   const char* abbrev = sigabbrev_np(signal);
   return abbrev != nullptr ? abbrev : std::to_string(signal);
-}
-
-// Polls `ready` until it holds or `timeout` has passed; whether it held.
-inline bool WaitFor(const std::function<bool()>& ready, milliseconds timeout = milliseconds(5000)) {
-  const Clock::time_point end = Clock::now() + timeout;
-  for (;;) {
-    if (ready()) return true;
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
 }
 
 // How the child was started.
@@ -153,32 +140,16 @@ class PtyProgram {
     }
   }
 
-  // The system call the program is blocked in, with its fourth argument
-  // (ppoll's timeout); nothing once it is gone.
-  std::optional<std::pair<long, std::string>> Syscall() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-    long number = -1;
-    std::string a, b, c;
-    if (!(in >> number >> a >> b >> c)) return std::nullopt;
-    return std::make_pair(number, c);
-  }
-  // The process's state as /proc/PID/stat gives it: R, S, T (stopped) ...
-  std::optional<char> State() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
-    return stat[close + 2];
-  }
-  // Waiting for a key: in ppoll with no timeout.
+  // Waiting for a key: in ppoll with no timeout. Unlike the free
+  // WaitingForKey, a program that is gone, or running, is not waiting.
   bool WaitingForKey() const {
-    const auto call = Syscall();
-    return call && call->first == SYS_ppoll && call->second == "0x0";
+    const std::optional<BlockedCall> call = Syscall(pid_);
+    return call && call->PollingWithoutTimeout();
   }
   // In a delay: in ppoll with a timeout.
   bool InDelay() const {
-    const auto call = Syscall();
-    return call && call->first == SYS_ppoll && call->second != "0x0";
+    const std::optional<BlockedCall> call = Syscall(pid_);
+    return call && call->Polling() && call->timeout != "0x0";
   }
 
   // Reads until the program has drawn and waits for a key, steadily.
@@ -270,8 +241,8 @@ class PtyProgram {
     while (Clock::now() < end) {
       kill(pid_, SIGWINCH);
       std::this_thread::sleep_for(milliseconds(2));
-      const auto call = Syscall();
-      if (Full() && call && call->first == SYS_ppoll) {
+      const std::optional<BlockedCall> call = Syscall(pid_);
+      if (Full() && call && call->Polling()) {
         kill(pid_, SIGWINCH);
         std::this_thread::sleep_for(milliseconds(50));
         return Full();
@@ -340,6 +311,30 @@ inline std::string Describe(std::optional<int> status) {
   if (WIFSIGNALED(*status)) return "killed by SIG" + SignalWord(WTERMSIG(*status));
   if (WIFSTOPPED(*status)) return "stopped by SIG" + SignalWord(WSTOPSIG(*status));
   return "status " + std::to_string(*status);
+}
+
+// Whether the wait status says the program exited with `code`.
+inline ::testing::AssertionResult ExitedWith(std::optional<int> status, int code) {
+  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == code)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Describe(status);
+}
+
+// Whether the program ends with `code` within `timeout`, its output read
+// meanwhile.
+inline ::testing::AssertionResult ExitsWith(PtyProgram& program, int code,
+                                            milliseconds timeout = milliseconds(5000)) {
+  return ExitedWith(program.Wait(timeout), code);
+}
+
+// Reads until the program has asked its questions (the device attributes
+// close them); a terminal that answers them does so now.
+inline ::testing::AssertionResult Asked(PtyProgram& program,
+                                        milliseconds timeout = milliseconds(3000)) {
+  if (program.ReadUntil([&] { return program.output().find("\x1b[c") != std::string::npos; },
+                        timeout))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the questions were never sent";
 }
 
 // A stopped program has handed the terminal back; SIGCONT takes it again and
