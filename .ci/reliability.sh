@@ -38,8 +38,10 @@ cmake --build --preset asan -j "$JOBS"
 # The tests in X11 emulators run the same program the pty and tmux tests run
 # under the sanitizers, and take minutes at a time: they run once, in the
 # plain build. valgrind cannot run a program built with the sanitizers: the
-# plain build's program is the one it checks, below.
-env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS" --label-exclude "x11|valgrind"
+# plain build's program is the one it checks, below. The soak runs on its
+# own, below, with its figures.
+env "${sanitizer_env[@]}" ctest --preset asan --parallel "$JOBS" --label-exclude "x11|valgrind" \
+  --exclude-regex '^SoakTest\.'
 summary+=("sanitizers: every test but the X11 emulators' and valgrind's passed under AddressSanitizer + UBSan (build-asan)")
 
 # ---------------------------------------------------------------------------

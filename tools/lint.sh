@@ -17,12 +17,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Files still above cognitive complexity 25, checked for everything else.
-# Each leaves the list with the change that splits its long functions; a
-# file that no longer needs its place here fails the lint until it is taken
-# off, so the list stays exact.
-EXEMPT_FROM_COMPLEXITY=()
-
 # The tree's C++ files: the sources alone (`sources`) or the headers too
 # (`all`), from git where this is a clone, otherwise from the source folders.
 cxx_files() {
@@ -50,12 +44,6 @@ format_check() {
   fi
 }
 
-exempt() {
-  local file
-  for file in "${EXEMPT_FROM_COMPLEXITY[@]}"; do [ "$file" = "$1" ] && return 0; done
-  return 1
-}
-
 # The build whose compile commands hold a source.
 build_of() {
   case $1 in
@@ -71,17 +59,7 @@ tidy_one() {
   local file=$1 build
   local out status=0
   build=$(build_of "$file")
-  if exempt "$file"; then
-    out=$(clang-tidy -p "$build" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' \
-      --checks=-readability-function-cognitive-complexity "$file" 2>&1) || status=1
-    if clang-tidy -p "$build" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' \
-      --checks='-*,readability-function-cognitive-complexity' "$file" >/dev/null 2>&1; then
-      out+=$'\n'"$file: no function is above complexity 25 any more: take it off EXEMPT_FROM_COMPLEXITY in tools/lint.sh"
-      status=1
-    fi
-  else
-    out=$(clang-tidy -p "$build" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' "$file" 2>&1) || status=1
-  fi
+  out=$(clang-tidy -p "$build" --quiet --extra-arg=-Wno-error --warnings-as-errors='*' "$file" 2>&1) || status=1
   if [ $status -ne 0 ]; then
     # Only the findings, not clang-tidy's counts of what it suppressed.
     grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' <<<"$out" || true
@@ -121,13 +99,11 @@ tidy_check() {
   done
   [ $unbuilt -eq 0 ] || return 1
   export BUILD
-  export -f tidy_one exempt build_of
-  export EXEMPT_LIST="${EXEMPT_FROM_COMPLEXITY[*]}"
+  export -f tidy_one build_of
   if printf '%s\n' "${sources[@]}" |
-    xargs -P "${JOBS:-$(nproc)}" -I{} bash -c \
-      'EXEMPT_FROM_COMPLEXITY=($EXEMPT_LIST); tidy_one "$1"' _ {}; then
+    xargs -P "${JOBS:-$(nproc)}" -I{} bash -c 'tidy_one "$1"' _ {}; then
     echo "lint: clang-tidy: ${#sources[@]} sources in src/, tools/, bench/, fuzz/ and tests/ clean" \
-      "(${#EXEMPT_FROM_COMPLEXITY[@]} exempt from the complexity limit)"
+      "(none exempt from the complexity limit)"
   else
     echo "lint: clang-tidy found the faults above" >&2
     return 1
