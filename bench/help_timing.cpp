@@ -189,21 +189,6 @@ std::vector<Clock::time_point> Updates(const Terminal& t, std::size_t offset, in
 
 bool Exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// The kesmir of the build tree this program belongs to, else build/kesmir.
-std::string ProgramPath(int argc, char** argv) {
-  if (argc > 1) return argv[1];
-  // Beside the bench folder of a build tree.
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir.resize(dir.rfind('/'));
-    std::string sibling = dir + "/../kesmir";
-    if (Exists(sibling)) return sibling;
-  }
-  return "build/kesmir";
-}
-
 // Waits up to `ms` for the child to end; returns its wait status or -1.
 int Reap(pid_t child, int ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -219,7 +204,7 @@ int Reap(pid_t child, int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = ProgramPath(argc, argv);
+  const std::string path = argc > 1 ? argv[1] : KESMIR_BIN;
   if (!Exists(path)) {
     std::fprintf(stderr, "bench_help_timing: no program at %s (give its path as the argument)\n",
                  path.c_str());

@@ -29,8 +29,8 @@
 // cycle.
 //
 // Usage: bench_live_terminal [program [static-program]]
-//        (default: the kesmir beside this program's folder, else
-//        build/kesmir; and build-static/kesmir beside that folder)
+//        (default: the kesmir of this build; and build-static/kesmir
+//        beside its folder)
 #if defined(KESMIR_HAVE_VTERM)
 #include <fcntl.h>
 #include <poll.h>
@@ -383,7 +383,21 @@ LiveFigures MeasureSilentStart(const std::string& path) {
   return figures;
 }
 
+// Forgets what the page cache holds of the program's file, written out
+// first (only clean pages can go), so that it is read in as a program from
+// disk is. As the linker leaves it, the pages it wrote can stand in large
+// folios, each mapped whole at its first touch, and the resident set then
+// moves by a tenth with where the code fell.
+void ReadFromDisk(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 LiveFigures MeasureLive(const std::string& path) {
+  ReadFromDisk(path);
   LiveFigures figures;
   LiveProgram program;
   if (!StartAndWaitForMenu(program, path, Answers::kXterm, figures)) return figures;
@@ -551,18 +565,6 @@ const char* Verdict(bool measured, bool met) {
 
 // The kesmir beside the folder of this program (build-bench/kesmir), else
 // build/kesmir.
-std::string DefaultProgramPath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string beside = dir.substr(0, dir.rfind('/')) + "/kesmir";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-  }
-  return "build/kesmir";
-}
-
 // build-static/kesmir, beside the build folder of `program`.
 std::string DefaultStaticPath(const std::string& program) {
   const std::size_t slash = program.rfind('/');
@@ -721,7 +723,7 @@ bool PrintNotes(const Runs& runs, const PassFigures& passes) {
 
 int Main(int argc, char** argv) {
   Runs runs;
-  runs.path = argc > 1 ? argv[1] : DefaultProgramPath();
+  runs.path = argc > 1 ? argv[1] : KESMIR_BIN;
   runs.static_path = argc > 2 ? argv[2] : DefaultStaticPath(runs.path);
   if (access(runs.path.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "bench_live_terminal: no program at %s\n", runs.path.c_str());
