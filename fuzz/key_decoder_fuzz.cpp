@@ -340,7 +340,9 @@ class StreamBuilder {
   void PositionReport() {
     int row = in_.ConsumeIntegralInRange(1, 999);
     int column = in_.ConsumeIntegralInRange(1, 999);
-    if (row == 1 && column >= 2 && column <= 8) column += 7;
+    // Row 1 with a column a modifier could be (up to 16, and 256 under the
+    // keyboard protocol) is F3 held so: moved past them.
+    if (row == 1 && column >= 2 && column <= 256) column += 256;
     Junk("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R");
   }
 
