@@ -1,7 +1,8 @@
 // Drawing the changes one colour at a time: the changed cells grouped by
 // the colours that draw them, the largest group first, each group's cells
 // top-left first in segments that may run on through cells a later group
-// draws over.
+// draws over, where synchronized output hides them until then (elsewhere
+// such a cell would show neither its old look nor its new one meanwhile).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -27,10 +28,12 @@ class ColourOrder {
   ColourOrder(Canvas& canvas, const DrawTarget& target, const Update& update)
       : canvas_(canvas), target_(target), want_(update.want), rows_(update.changed) {}
 
-  void Draw(std::string& out, std::size_t limit) {
-    if (!Group()) return;
+  // Whether some segment ran over a cell a later group draws.
+  bool Draw(std::string& out, std::size_t limit) {
+    if (!Group()) return false;
     Order();
     for (int k = 0; k < groups_ && out.size() <= limit; ++k) DrawGroup(k, out, limit);
+    return crossed_;
   }
 
  private:
@@ -95,8 +98,11 @@ class ColourOrder {
   }
 
   bool Mine(int i, int g) const { return group_[i] == g && Changed(i); }
-  // A cell that a later group draws over, not yet drawn.
-  bool Free(int i, int k) const { return group_[i] != kSame && rank_[group_[i]] > k && Changed(i); }
+  // A cell that a later group draws over, not yet drawn, where synchronized
+  // output hides what a segment leaves there meanwhile.
+  bool Free(int i, int k) const {
+    return target_.synchronized && group_[i] != kSame && rank_[group_[i]] > k && Changed(i);
+  }
 
   static Look PenOf(int g) {
     if (g >= kGlyphGroups) return OutputProfile::BlankOfKey(g - kGlyphGroups);
@@ -183,12 +189,14 @@ class ColourOrder {
   int FillableStretch(int scan, int k, int g) {
     int stretch = scan;
     int cost = 0;
+    stretch_crosses_ = false;
     while (stretch < kCellCount && Continues(stretch)) {
       const int i = stretch;
       const Look before = looks_[stretch - 1];
       Look look;
       if (Free(i, k)) {
         look = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
+        stretch_crosses_ = true;
       } else if (Passable(i, g)) {
         look = want_[i];
       } else {
@@ -220,6 +228,7 @@ class ColourOrder {
       const int stretch = FillableStretch(scan, k, g);
       if (stretch < 0) break;
       scan = stretch;
+      crossed_ = crossed_ || stretch_crosses_;
     }
     WriteLooks(cell, end, out);
   }
@@ -257,13 +266,17 @@ class ColourOrder {
   std::array<std::int16_t, kCellCount> members_;
   // The looks a segment writes, cell by cell.
   std::array<Look, kCellCount> looks_;
+  // Whether the stretch just measured, and some segment drawn, ran over a
+  // cell a later group draws.
+  bool stretch_crosses_ = false;
+  bool crossed_ = false;
 };
 
 }  // namespace
 
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+bool DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
                  std::size_t limit) {
-  ColourOrder(canvas, target, update).Draw(out, limit);
+  return ColourOrder(canvas, target, update).Draw(out, limit);
 }
 
 }  // namespace kesmir

@@ -37,7 +37,7 @@ class Renderer {
 
   // Draws for the terminal of `record`: its profile, read once here, and
   // its answers (REP after a UTF-8 glyph and into the last column,
-  // synchronized output), read at every Render. The record outlives the
+  // synchronized output, the tab stops, autowrap), read at every Render. The record outlives the
   // renderer.
   explicit Renderer(const TerminalRecord& record, int columns = kColumns, int rows = kRows);
   Renderer(const TerminalRecord&& record, int columns = kColumns, int rows = kRows) = delete;
@@ -88,7 +88,10 @@ class Renderer {
                       .picture_rows = visible_rows(),
                       .rep_after_utf8 = record_->UsesRepAfterUtf8(),
                       .rep_to_last_column = record_->UsesRepToLastColumn(),
-                      .synchronized = record_->UsesSynchronizedOutput()};
+                      .synchronized = record_->UsesSynchronizedOutput(),
+                      .tabs = record_->UsesTabs(),
+                      .autowrap_on = record_->AutowrapOn(),
+                      .autowrap_off = record_->AutowrapOff()};
   }
   void ShowCursor(bool visible, std::string& out);
   // The looks of the rows of `screen` that changed since the last update;

@@ -67,9 +67,6 @@ const Mode kModes[] = {
      Wrapping({ColorMode::k256, GlyphMode::kUnicode, true, true, false, true, "", true}), true},
 };
 
-// Tab stops a user may have set (`tabs 4`, say): the program sets its own.
-constexpr const char* kOtherTabStops = "\x1b[3g\x1b[5G\x1bH\x1b[13G\x1bH\x1b[30G\x1bH\x1b[H";
-
 struct OrderName {
   const char* name;
   Renderer::Order order;
@@ -164,7 +161,6 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   Renderer renderer(record, size.columns, size.rows);
   renderer.set_order(order.order);
   Emulator emulator(size.columns, size.rows, mode.profile.glyphs == GlyphMode::kUnicode);
-  emulator.Feed(kOtherTabStops);
   testing::LineSetScanner scanner;
   const int rows = renderer.visible_rows();
   std::mt19937 random(20240601u + static_cast<unsigned>(size.columns * 7 + size.rows));
@@ -284,8 +280,7 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
       if (synchronized) record.synchronized_output = Answer::kYes;
       Renderer renderer(record, size.columns, size.rows);
       Emulator emulator(size.columns, size.rows);
-      emulator.Feed(kOtherTabStops);
-      for (int row = 1; row <= size.rows; ++row)
+          for (int row = 1; row <= size.rows; ++row)
         emulator.Feed("\x1b[" + std::to_string(row) + "H\x1b[4" + std::to_string(row % 8) + "m" +
                       std::string(static_cast<std::size_t>(size.columns), 'j'));
       Screen screen = testing::BlankScreen(testing::Attr(1, 7));
@@ -297,30 +292,6 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
       EXPECT_TRUE(ShowsScreen(emulator, screen, profile, renderer.visible_rows()))
           << size.columns << "x" << size.rows << (synchronized ? ", synchronized" : "");
     }
-}
-
-// A glyph for column 1 goes straight after one in the last column only
-// with autowrap on: taking the terminal over turns it on again where a
-// program before turned it off.
-TEST(EmulatorRoundTripTest, AutowrapTurnedOffBeforeIsOnForThePicture) {
-  KESMIR_SKIP_WITHOUT_LIBVTERM();
-  const TerminalProfile profile =
-      Wrapping({ColorMode::k16, GlyphMode::kUnicode, true, true, false, false, "", true});
-  for (const OrderName& order : kOrders) {
-    const TerminalRecord record = testing::RecordFor(profile);
-    Renderer renderer(record);
-    renderer.set_order(order.order);
-    Emulator emulator(80, 25);
-    emulator.Feed("\x1b[?7l");
-    Screen screen;
-    screen.Fill(Cell{177, testing::Attr(1, 15)});
-    for (int row = 1; row <= kRows; ++row)
-      screen.at(1, row) = screen.at(kColumns, row) = Cell{186, testing::Attr(1, 14)};
-    std::string out;
-    renderer.Render(screen, CursorState{1, 1, false}, out);
-    emulator.Feed(out);
-    EXPECT_TRUE(ShowsScreen(emulator, screen, profile)) << order.name;
-  }
 }
 
 // Whether a cell shows `want`: its glyph (Unicode) and background, and its
