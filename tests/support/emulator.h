@@ -123,8 +123,11 @@ inline Seen SeenAs(Cell cell, const TerminalProfile& profile) {
 // Compares what the emulator shows with a console screen: rows 1..rows of
 // the picture at the top-left, everything outside blank in the default
 // colours. A blank shows no foreground, so only its background counts.
-inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Screen& screen,
-                                              const TerminalProfile& profile, int rows = kRows) {
+// `Terminal` is the Emulator, or a model with the same CellAt, columns and
+// rows.
+template <typename Terminal>
+::testing::AssertionResult ShowsScreen(const Terminal& emulator, const Screen& screen,
+                                       const TerminalProfile& profile, int rows = kRows) {
   std::ostringstream report;
   int wrong = 0;
   const auto fail = [&](int column, int row, const std::string& what) {
@@ -173,6 +176,55 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
   if (wrong == 0) return ::testing::AssertionSuccess();
   if (wrong > 10) report << "  ... " << wrong - 10 << " more\n";
   return ::testing::AssertionFailure() << wrong << " cells differ:\n" << report.str();
+}
+
+// Whether a cell shows the console cell `want`: its glyph (in UTF-8, or a
+// stand-in the glyph mode allows) and background, and its foreground where
+// it is not a blank.
+template <typename Terminal>
+bool CellShows(const Terminal& terminal, int column, int row, Cell want,
+               const TerminalProfile& profile) {
+  const EmulatorCell got = terminal.CellAt(column, row);
+  const Seen seen = SeenAs(want, profile);
+  const bool blank = IsBlankCode(seen.cell.code);
+  const bool glyph = profile.glyphs == GlyphMode::kUnicode
+                         ? got.glyph == (blank ? U' ' : kCp437ToUnicode[seen.cell.code])
+                         : AcceptableStandIn(seen.cell.code, got.glyph, profile.glyphs);
+  if (!glyph || !CheckColour(got.bg, false, seen.background, false, profile.colors).empty())
+    return false;
+  return blank ||
+         CheckColour(got.fg, got.bold, Foreground(seen.cell.attr), true, profile.colors).empty();
+}
+
+// Whether a picture cell shows its look in `before` or its look in `after`.
+template <typename Terminal>
+bool ShowsOldOrNew(const Terminal& terminal, int column, int row, const Screen& before,
+                   const Screen& after, const TerminalProfile& profile) {
+  return column > kColumns || row > kRows ||
+         CellShows(terminal, column, row, before.at(column, row), profile) ||
+         CellShows(terminal, column, row, after.at(column, row), profile);
+}
+
+// The first picture cell that shows neither its look in `before` nor its
+// look in `after`, as "(column,row)"; empty where every cell shows one.
+template <typename Terminal>
+std::string CellOfNeither(const Terminal& terminal, const Screen& before, const Screen& after,
+                          const TerminalProfile& profile) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if (!ShowsOldOrNew(terminal, column, row, before, after, profile))
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  return {};
+}
+
+// The same, of the cells the emulator changed since it was last asked: fed
+// a little at a time, each part is checked where it drew.
+inline std::string ChangedCellOfNeither(Emulator& emulator, const Screen& before,
+                                        const Screen& after, const TerminalProfile& profile) {
+  for (const auto& [column, row] : emulator.TakeChanged())
+    if (!ShowsOldOrNew(emulator, column, row, before, after, profile))
+      return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  return {};
 }
 
 }  // namespace kesmir::testing

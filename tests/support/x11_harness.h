@@ -30,6 +30,7 @@
 
 #include "processes.h"
 #include "scratch_dir.h"
+#include "visible.h"
 
 namespace kesmir::e2e::x11 {
 
@@ -94,41 +95,8 @@ inline std::optional<Traffic> TrafficOf(int pid) {
   return traffic;
 }
 
-// The length of the escape sequence starting at `at` (an ESC): CSI up to its final byte, OSC
-// and other strings up to BEL or ST, a designation (ESC ( X), else ESC and one byte.
-inline std::size_t EscapeLength(const std::string& out, std::size_t at) {
-  if (at + 1 >= out.size()) return 1;
-  const char kind = out[at + 1];
-  std::size_t end = at + 2;
-  if (kind == '[') {
-    while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7e)) ++end;
-    return std::min(end + 1, out.size()) - at;
-  }
-  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
-    while (end < out.size() && out[end] != '\a' && !(out[end] == '\\' && out[end - 1] == '\x1b'))
-      ++end;
-    return std::min(end + 1, out.size()) - at;
-  }
-  if (kind == '(' || kind == ')' || kind == '*' || kind == '+')
-    return std::min<std::size_t>(3, out.size() - at);
-  return 2;
-}
-
-// The text in the program's output: every escape sequence and control byte left out, so that
-// words read whole however the renderer chose to reach them.
-inline std::string TextOf(const std::string& out) {
-  std::string text;
-  for (std::size_t i = 0; i < out.size();) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      i += EscapeLength(out, i);
-      continue;
-    }
-    if (c >= 0x20 && c != 0x7f) text += out[i];
-    ++i;
-  }
-  return text;
-}
+using testing::EscapeLength;
+using testing::TextOf;
 
 // A screenshot as RGB pixels.
 struct Picture {

@@ -141,6 +141,17 @@ bool DrawShortest(Canvas& canvas, const DrawTarget& target, const Update& update
   return taken_shows_neither;
 }
 
+// Whether every cell shows its old look or its new one once the picture
+// has moved up a row and the bottom row has come in as `incoming`.
+bool ScrollShowsOldOrNew(const Canvas& canvas, std::span<const Look> want, int rows,
+                         Look incoming) {
+  for (std::size_t i = 0; i < RowStart(rows); ++i) {
+    const Look after = i < RowStart(rows - 1) ? canvas.shown[i + kColumns] : incoming;
+    if (after != want[i] && after != canvas.shown[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 RowSet ChangedRows(const Canvas& canvas, const DrawTarget& target, std::span<const Look> want) {
@@ -173,12 +184,15 @@ bool TryScroll(Canvas& canvas, const DrawTarget& target, Update& update, std::st
   // The line that comes in at the bottom: with erase in the current
   // background and nothing right of the picture, it can come in already in
   // the colour the new bottom row wants.
-  Look incoming = kUnknownLook;
-  if (target.columns > kColumns) {
-    if (canvas.pen.sgr != kPlainSgr) ResetSgr(canvas.pen, out);
-  } else if (target.profile.terminal().erase) {
-    incoming = BlankLook(BgOf(want[RowStart(rows - 1)]));
+  const bool erases_in = target.columns == kColumns && target.profile.terminal().erase;
+  const Look incoming = erases_in ? BlankLook(BgOf(want[RowStart(rows - 1)])) : kUnknownLook;
+  // Until the rows that did not move are drawn again they show what was
+  // below them: only synchronized output hides that.
+  if (!target.synchronized && !ScrollShowsOldOrNew(canvas, want, rows, incoming)) return false;
+  if (erases_in) {
     SetSgr(canvas.pen, incoming, target.profile, out);
+  } else if (target.columns > kColumns && canvas.pen.sgr != kPlainSgr) {
+    ResetSgr(canvas.pen, out);
   }
   const bool region = target.rows > rows;
   if (region) {

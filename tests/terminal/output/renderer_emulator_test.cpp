@@ -1,6 +1,7 @@
 // The renderer's bytes fed to a real terminal emulator (libvterm) give back
 // the console's cells: glyphs, colours, blink and the cursor, in every mode,
-// over long runs of random changes, scrolls and resizes.
+// over long runs of random changes, scrolls and resizes; and no cell ever
+// shows neither the picture before nor the one after.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"
+#include "visible.h"
 
 namespace kesmir {
 namespace {
@@ -167,13 +169,24 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
   Screen screen;
   std::string out;
   for (int step = 0; step < 300; ++step) {
+    const Screen before = screen;
     const int changes = std::uniform_int_distribution<int>(1, 4)(random);
     for (int i = 0; i < changes; ++i) Mutate(screen, random);
     CursorState cursor{std::uniform_int_distribution<int>(1, kColumns)(random),
                        std::uniform_int_distribution<int>(1, kRows)(random), step % 3 == 0};
     out.clear();
     renderer.Render(screen, cursor, out);
-    emulator.Feed(out);
+    // Without synchronized output every cell shows its look before or
+    // after at every byte of an update (the first takes the terminal over).
+    for (std::size_t at = 0; at < out.size();) {
+      const std::size_t end = testing::PartEnd(out, at);
+      emulator.Feed(std::string_view(out).substr(at, end - at));
+      at = end;
+      if (step == 0) continue;
+      ASSERT_EQ(testing::ChangedCellOfNeither(emulator, before, screen, mode.profile), "")
+          << "step " << step << ", byte " << at;
+    }
+    emulator.TakeChanged();
     scanner.Feed(out);
     ASSERT_EQ(scanner.stray(), 0) << "step " << step << ": text under the line-drawing set";
     ASSERT_TRUE(ShowsScreen(emulator, screen, mode.profile, rows)) << "step " << step;
@@ -294,22 +307,6 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
     }
 }
 
-// Whether a cell shows `want`: its glyph (Unicode) and background, and its
-// foreground where it is not a blank.
-bool CellShows(const Emulator& emulator, int column, int row, Cell want,
-               const TerminalProfile& profile) {
-  const testing::EmulatorCell got = emulator.CellAt(column, row);
-  const testing::Seen seen = testing::SeenAs(want, profile);
-  const bool blank = IsBlankCode(seen.cell.code);
-  const char32_t glyph = got.glyph;
-  if (glyph != (blank ? U' ' : kCp437ToUnicode[seen.cell.code])) return false;
-  if (!testing::CheckColour(got.bg, false, seen.background, false, profile.colors).empty())
-    return false;
-  return blank ||
-         testing::CheckColour(got.fg, got.bold, Foreground(seen.cell.attr), true, profile.colors)
-             .empty();
-}
-
 // A repaint (after the program took the terminal back, say) drawn over the
 // old picture: at every byte of it each cell shows either what it showed
 // before or what it is to show, never a screen erased to one colour first.
@@ -338,11 +335,8 @@ TEST(EmulatorRoundTripTest, EveryCellShowsItsOldOrNewLookWhileARepaintIsDrawn) {
     renderer.Render(after, CursorState{1, 1, false}, out);
     for (std::size_t i = 0; i < out.size(); ++i) {
       emulator.Feed(out.substr(i, 1));
-      for (int row = 1; row <= kRows; ++row)
-        for (int column = 1; column <= kColumns; ++column)
-          ASSERT_TRUE(CellShows(emulator, column, row, before.at(column, row), profile) ||
-                      CellShows(emulator, column, row, after.at(column, row), profile))
-              << order.name << ": (" << column << "," << row << ") after byte " << i;
+      ASSERT_EQ(testing::CellOfNeither(emulator, before, after, profile), "")
+          << order.name << ", after byte " << i;
     }
     EXPECT_TRUE(ShowsScreen(emulator, after, profile)) << order.name;
   }

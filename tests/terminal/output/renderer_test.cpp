@@ -170,26 +170,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[38;2;170;85;0my"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A picture that moved up a row is scrolled where the row that comes in
+// takes the bottom row's colour (erase in the current background) or
+// synchronized output hides it until it is drawn; elsewhere it would show
+// the terminal's own blank, neither picture, meanwhile.
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
-  TerminalProfile profile = Plain16();
-  profile.rep = true;
-  const TerminalRecord record = testing::RecordFor(profile);
-  Renderer renderer(record);
-  Screen screen;
-  screen.Fill(Cell{32, 7});
-  for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "line " + std::to_string(row), 7);
-  Render(renderer, screen);
+  struct Case {
+    const char* name;
+    bool erase, synchronized, scrolls;
+  };
+  for (const Case& c : {Case{"Erasing", true, false, true}, Case{"Synchronized", false, true, true},
+                        Case{"Neither", false, false, false}}) {
+    TerminalProfile profile = Plain16();
+    profile.rep = true;
+    profile.erase = c.erase;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (c.synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    Screen screen;
+    screen.Fill(Cell{32, 0x17});
+    for (int row = 1; row <= kRows; ++row)
+      Paint(screen, 1, row, "line " + std::to_string(row), 0x17);
+    Render(renderer, screen);
 
-  Screen moved;
-  moved.Fill(Cell{32, 7});
-  for (int row = 1; row < kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
-      moved.at(column, row) = screen.at(column, row + 1);
-  const std::string out = Render(renderer, moved);
-  // One line feed on the bottom row: the picture is left there, with the
-  // wrap after its last cell still pending, so CR LF does it.
-  EXPECT_EQ(out.rfind("\r\n", 0), 0u) << Visible(out);
-  EXPECT_LE(out.size(), 40u) << Visible(out);
+    Screen moved;
+    moved.Fill(Cell{32, 0x17});
+    for (int row = 1; row < kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        moved.at(column, row) = screen.at(column, row + 1);
+    const std::string out = Render(renderer, moved);
+    // One line feed on the bottom row: the picture is left there, with the
+    // wrap after its last cell still pending, so CR LF does it.
+    EXPECT_EQ(out.rfind("\r\n", 0) == 0, c.scrolls) << c.name << ": " << Visible(out);
+    if (c.scrolls) {
+      EXPECT_LE(out.size(), 60u) << c.name << ": " << Visible(out);
+    }
+  }
 }
 
 TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
