@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -217,14 +218,51 @@ std::string CellOfNeither(const Terminal& terminal, const Screen& before, const 
   return {};
 }
 
-// The same, of the cells the emulator changed since it was last asked: fed
-// a little at a time, each part is checked where it drew.
-inline std::string ChangedCellOfNeither(Emulator& emulator, const Screen& before,
-                                        const Screen& after, const TerminalProfile& profile) {
-  for (const auto& [column, row] : emulator.TakeChanged())
-    if (!ShowsOldOrNew(emulator, column, row, before, after, profile))
-      return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
-  return {};
-}
+// Watches an update fed to the emulator a part at a time (testing::PartEnd)
+// for cells that show neither their look before it nor their look after.
+// No part may leave one, but the line feed that scrolls the picture: the
+// rows move at once, and a cell that what moved into it does not suit (the
+// glyph an echo scrolled up with it) shows that until the update draws it,
+// a few cells at most (a row that did not move is far more).
+class MidwayWatch {
+ public:
+  static constexpr std::size_t kMostLeftByAScroll = 8;
+
+  MidwayWatch(Emulator& emulator, const Screen& before, const Screen& after,
+              const TerminalProfile& profile)
+      : emulator_(emulator), before_(before), after_(after), profile_(profile) {
+    emulator_.TakeChanged();
+  }
+
+  // Feeds one part; what it broke, or nothing.
+  std::string Feed(std::string_view part) {
+    emulator_.Feed(part);
+    const std::vector<std::pair<int, int>> changed = emulator_.TakeChanged();
+    // A line feed that changed cells moved the rows of the scroll region.
+    const bool scrolled = part == "\n" && !changed.empty();
+    for (const auto& [column, row] : changed) {
+      const std::pair<int, int> cell{column, row};
+      if (ShowsOldOrNew(emulator_, column, row, before_, after_, profile_)) {
+        left_.erase(cell);
+      } else if (scrolled) {
+        left_.insert(cell);
+      } else if (!left_.contains(cell)) {
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ") shows neither";
+      }
+    }
+    if (left_.size() > kMostLeftByAScroll)
+      return std::to_string(left_.size()) + " cells left showing neither by a scroll";
+    return {};
+  }
+  // Once the update is whole: the cells a scroll left, all drawn since.
+  bool AllDrawn() const { return left_.empty(); }
+
+ private:
+  Emulator& emulator_;
+  const Screen& before_;
+  const Screen& after_;
+  const TerminalProfile& profile_;
+  std::set<std::pair<int, int>> left_;
+};
 
 }  // namespace kesmir::testing

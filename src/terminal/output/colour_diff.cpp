@@ -1,8 +1,9 @@
 // Drawing the changes one colour at a time: the changed cells grouped by
 // the colours that draw them, the largest group first, each group's cells
 // top-left first in segments that may run on through cells a later group
-// draws over, where synchronized output hides them until then (elsewhere
-// such a cell would show neither its old look nor its new one meanwhile).
+// draws over, where synchronized output hides them until then or they show
+// their old look meanwhile (elsewhere such a cell would show neither
+// picture).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -98,11 +99,8 @@ class ColourOrder {
   }
 
   bool Mine(int i, int g) const { return group_[i] == g && Changed(i); }
-  // A cell that a later group draws over, not yet drawn, where synchronized
-  // output hides what a segment leaves there meanwhile.
-  bool Free(int i, int k) const {
-    return target_.synchronized && group_[i] != kSame && rank_[group_[i]] > k && Changed(i);
-  }
+  // A cell that a later group draws over, not yet drawn.
+  bool Free(int i, int k) const { return group_[i] != kSame && rank_[group_[i]] > k && Changed(i); }
 
   static Look PenOf(int g) {
     if (g >= kGlyphGroups) return OutputProfile::BlankOfKey(g - kGlyphGroups);
@@ -196,7 +194,11 @@ class ColourOrder {
       Look look;
       if (Free(i, k)) {
         look = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
-        stretch_crosses_ = true;
+        // Meanwhile the cell shows neither picture, unless that is the look
+        // it shows already: only synchronized output hides that.
+        const bool between = look != canvas_.shown[i];
+        if (between && !target_.synchronized) break;
+        stretch_crosses_ = stretch_crosses_ || between;
       } else if (Passable(i, g)) {
         look = want_[i];
       } else {

@@ -141,15 +141,23 @@ bool DrawShortest(Canvas& canvas, const DrawTarget& target, const Update& update
   return taken_shows_neither;
 }
 
-// Whether every cell shows its old look or its new one once the picture
-// has moved up a row and the bottom row has come in as `incoming`.
+// How many cells a scroll may leave showing neither their old look nor
+// their new one until the update draws them: the glyph an echo scrolled up
+// with it, say, which comes in its row from the cell below. A row that did
+// not move is far more.
+constexpr int kMaxCellsLeftBetween = 8;
+
+// Whether, once the picture has moved up a row and the bottom row has come
+// in as `incoming`, at most kMaxCellsLeftBetween cells show neither their
+// old look nor their new one.
 bool ScrollShowsOldOrNew(const Canvas& canvas, std::span<const Look> want, int rows,
                          Look incoming) {
-  for (std::size_t i = 0; i < RowStart(rows); ++i) {
+  int between = 0;
+  for (std::size_t i = 0; i < RowStart(rows) && between <= kMaxCellsLeftBetween; ++i) {
     const Look after = i < RowStart(rows - 1) ? canvas.shown[i + kColumns] : incoming;
-    if (after != want[i] && after != canvas.shown[i]) return false;
+    if (after != want[i] && after != canvas.shown[i]) ++between;
   }
-  return true;
+  return between <= kMaxCellsLeftBetween;
 }
 
 }  // namespace
@@ -187,7 +195,8 @@ bool TryScroll(Canvas& canvas, const DrawTarget& target, Update& update, std::st
   const bool erases_in = target.columns == kColumns && target.profile.terminal().erase;
   const Look incoming = erases_in ? BlankLook(BgOf(want[RowStart(rows - 1)])) : kUnknownLook;
   // Until the rows that did not move are drawn again they show what was
-  // below them: only synchronized output hides that.
+  // below them, and the incoming row the terminal's own blank where erasing
+  // does not take the colour: only synchronized output hides that.
   if (!target.synchronized && !ScrollShowsOldOrNew(canvas, want, rows, incoming)) return false;
   if (erases_in) {
     SetSgr(canvas.pen, incoming, target.profile, out);

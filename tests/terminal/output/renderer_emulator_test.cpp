@@ -178,15 +178,14 @@ TEST_P(RendererEmulatorTest, RandomChangesShowExactly) {
     renderer.Render(screen, cursor, out);
     // Without synchronized output every cell shows its look before or
     // after at every byte of an update (the first takes the terminal over).
+    testing::MidwayWatch watch(emulator, before, screen, mode.profile);
     for (std::size_t at = 0; at < out.size();) {
       const std::size_t end = testing::PartEnd(out, at);
-      emulator.Feed(std::string_view(out).substr(at, end - at));
+      const std::string broke = watch.Feed(std::string_view(out).substr(at, end - at));
       at = end;
       if (step == 0) continue;
-      ASSERT_EQ(testing::ChangedCellOfNeither(emulator, before, screen, mode.profile), "")
-          << "step " << step << ", byte " << at;
+      ASSERT_EQ(broke, "") << "step " << step << ", byte " << at;
     }
-    emulator.TakeChanged();
     scanner.Feed(out);
     ASSERT_EQ(scanner.stray(), 0) << "step " << step << ": text under the line-drawing set";
     ASSERT_TRUE(ShowsScreen(emulator, screen, mode.profile, rows)) << "step " << step;

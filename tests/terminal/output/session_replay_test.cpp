@@ -173,20 +173,20 @@ TEST_P(NeitherPictureTest, NoCellShowsNeitherPictureAtAnyByteWithoutSynchronized
     std::string out;
     renderer.Render(session.updates[0].screen, session.updates[0].cursor, out);
     emulator.Feed(out);
-    emulator.TakeChanged();
     for (std::size_t i = 1; i < session.updates.size(); ++i) {
       const Screen& before = session.updates[i - 1].screen;
       const Screen& after = session.updates[i].screen;
       out.clear();
       renderer.Render(after, session.updates[i].cursor, out);
+      testing::MidwayWatch watch(emulator, before, after, c.profile);
       for (std::size_t at = 0; at < out.size();) {
         const std::size_t end = testing::PartEnd(out, at);
-        emulator.Feed(std::string_view(out).substr(at, end - at));
-        at = end;
-        ASSERT_EQ(testing::ChangedCellOfNeither(emulator, before, after, c.profile), "")
+        ASSERT_EQ(watch.Feed(std::string_view(out).substr(at, end - at)), "")
             << c.name << ", order " << static_cast<int>(order) << ", update " << i << ", byte "
             << at;
+        at = end;
       }
+      EXPECT_TRUE(watch.AllDrawn()) << "update " << i;
       ASSERT_TRUE(testing::ShowsScreen(emulator, after, c.profile)) << "update " << i;
     }
   }
