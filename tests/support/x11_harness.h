@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -261,6 +262,28 @@ inline const std::vector<Emulator>& Emulators() {
        },
        "LIBGL_ALWAYS_SOFTWARE=1",
        "kitty needs OpenGL 3.3, which Mesa's software renderer may not give this X server"},
+      // zutty draws with OpenGL ES compute shaders, Mesa's software renderer
+      // too; its fonts are looked up by name under -fontpath.
+      {"zutty", "zutty",
+       [](const std::string& title, const std::string& command) {
+         return std::vector<std::string>{"-title",    title, "-geometry", "80x25", "-font",
+                                         "DejaVuSansMono", "-fontsize", "16", "-quiet", "-e",
+                                         "sh",      command};
+       },
+       "LIBGL_ALWAYS_SOFTWARE=1",
+       "zutty needs OpenGL ES 3.1, which Mesa's software renderer may not give this X server"},
+      {"alacritty", "alacritty",
+       [](const std::string& title, const std::string& command) {
+         return std::vector<std::string>{"--config-file", "/dev/null",
+                                         "-t",            title,
+                                         "-o",            "window.dimensions.columns=80",
+                                         "-o",            "window.dimensions.lines=25",
+                                         "-o",            "font.normal.family=DejaVu Sans Mono",
+                                         "-e",            "sh",
+                                         command};
+       },
+       "LIBGL_ALWAYS_SOFTWARE=1",
+       "alacritty needs OpenGL 3.3, which Mesa's software renderer may not give this X server"},
   };
   return emulators;
 }
@@ -323,6 +346,9 @@ class ProgramInEmulator : public ::testing::Test {
     if (!probe_keys_.empty()) {
       ASSERT_NO_FATAL_FAILURE(ProbeKeys("before"));
     }
+    if (before_program_steps_) {
+      ASSERT_NO_FATAL_FAILURE(before_program_steps_());
+    }
     ASSERT_TRUE(
         WaitUntil([&] { return (pid_ = DescendantNamed(emulator_pid_, "kesmir")) != 0; }, 15000))
         << emulator.name << " did not start the program: " << ReadFile(dir_ / "emulator.log");
@@ -332,6 +358,12 @@ class ProgramInEmulator : public ::testing::Test {
         << emulator.name << " never showed the menu (blue share " << ShownBlue() << ")";
     Settle(3000);
     ASSERT_EQ(RunCommand(Xdotool("windowfocus --sync " + window_)).status, 0);
+  }
+
+  // Types keys in xdotool's names and goes on at once.
+  void Press(const std::string& keys) {
+    ASSERT_EQ(
+        RunCommand(Xdotool("windowfocus --sync " + window_ + " key --delay 50 " + keys)).status, 0);
   }
 
   // Types keys in xdotool's names (Delete, ctrl+Delete, alt+c, F1, Escape) and waits until the
@@ -422,6 +454,9 @@ class ProgramInEmulator : public ::testing::Test {
   int pid_ = 0;             // the program's
   int script_pid_ = 0;      // the recorder's
   std::string probe_keys_;  // xdotool's names, typed before the program and after it
+  // Shell lines run before the program, and what Start does meanwhile, once the window shows.
+  std::string before_program_;
+  std::function<void()> before_program_steps_;
 
  private:
   // The log without `script`'s own first and last lines.
@@ -466,7 +501,7 @@ class ProgramInEmulator : public ::testing::Test {
             << "}\n"
             << "probe before\n";
     }
-    inner << "stty size > size\n"
+    inner << before_program_ << "stty size > size\n"
           << "stty -g > before\n"
           << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
           << "rc=$?\n"

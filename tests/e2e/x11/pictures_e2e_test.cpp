@@ -1,0 +1,251 @@
+// The program's pictures in real emulators, pixel for pixel. Each picture the console model
+// holds is first drawn in the emulator's window by the plainest bytes there are (the cursor
+// placed before each row, every cell's colours and glyph in full: no tab, no repeat, no wrap,
+// no erase) and its screenshot kept; then the program itself runs in
+// that window, and the menu, a command's screen, its echo, the about screen and every one of
+// the 35 steps of the help animation must look exactly the same. zutty, for one, does not move
+// an HT on from a tab stop it was given, and does not conceal; what the program uses there it
+// must have asked about.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console.h"
+#include "expected_screens.h"
+#include "menu_program.h"
+#include "output_profile.h"
+#include "scripted_backend.h"
+#include "terminal_profile.h"
+#include "toolkit.h"
+#include "x11_harness.h"
+
+namespace kesmir::e2e::x11 {
+namespace {
+
+// The help animation's steps, as the console model shows them after F1 and Enter: every frame
+// from the first of the animation on until it waits for its last key.
+std::vector<Expected> HelpSteps() {
+  ScriptedBackend backend;
+  backend.Extended(scan::kF1).Char(keycode::kEnter);
+  Console console{backend};
+  Toolkit toolkit{console};
+  MenuProgram program{console, toolkit};
+  try {
+    program.Start();
+  } catch (const ProgramEnded&) {
+  }
+  std::vector<Expected> steps;
+  const auto& frames = backend.frames();
+  // The menu and the about screen come first; the input's end after the last step.
+  for (std::size_t i = 2; i + 1 < frames.size(); ++i)
+    steps.push_back(Expected{frames[i].screen, frames[i].cursor});
+  return steps;
+}
+
+// A picture drawn the plainest way, each cell in the look the profile gives it and with its
+// glyph's bytes (from the line-drawing set where the program takes it from there: xterm draws
+// that set's lines itself, not from the font).
+std::string PlainPicture(const Expected& picture, const OutputProfile& profile) {
+  std::string out = "\x1b[?25l";
+  if (profile.switches_sets() && !profile.sets_by_g0()) out += "\x1b)0";
+  for (int row = 1; row <= kRows; ++row) {
+    out += "\x1b[" + std::to_string(row) + "H";
+    for (int column = 1; column <= kColumns; ++column) {
+      const Look look = profile.LookOf(picture.screen.at(column, row));
+      const SgrNeed need = profile.NeedOf(look);
+      out += "\x1b[0;";
+      if (!need.blank) out += std::string(profile.fg(need.fg)) + ";";
+      if (need.bold) out += "1;";
+      if (need.blink) out += "5;";
+      out += std::string(profile.bg(need.bg)) + "m";
+      const Glyph& glyph = profile.glyph_of(look);
+      if (!glyph.lines) {
+        out += glyph.text();
+      } else if (profile.sets_by_g0()) {
+        out += "\x1b(0" + std::string(glyph.text()) + "\x1b(B";
+      } else {
+        out += "\x0e" + std::string(glyph.text()) + "\x0f";
+      }
+    }
+  }
+  out += "\x1b[0m";
+  if (picture.cursor.visible) {
+    out += "\x1b[" + std::to_string(picture.cursor.row) + ";" +
+           std::to_string(picture.cursor.column) + "H\x1b[?25h";
+  }
+  return out;
+}
+
+// Where two screenshots of one window differ, in pixels; empty where they do not.
+std::string Difference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return "the window's size changed";
+  int left = a.width, right = -1, top = a.height, bottom = -1;
+  long pixels = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const std::size_t at = 3 * (static_cast<std::size_t>(y) * a.width + x);
+      if (a.rgb.compare(at, 3, b.rgb, at, 3) == 0) continue;
+      ++pixels;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  if (pixels == 0) return {};
+  std::ostringstream what;
+  // Cells of the 80x25 grid the window holds, nearly.
+  what << pixels << " pixels differ, around cells (" << left * kColumns / a.width + 1 << ","
+       << top * kRows / a.height + 1 << ") to (" << right * kColumns / a.width + 1 << ","
+       << bottom * kRows / a.height + 1 << ")";
+  return what.str();
+}
+
+class PicturesE2eTest : public ProgramInEmulator,
+                        public ::testing::WithParamInterface<Emulator> {
+ protected:
+  // A screenshot once the window has shown the same for a while: the emulator has drawn all
+  // it was sent.
+  std::optional<Picture> SteadyShot() const {
+    std::optional<Picture> last = Shot();
+    for (int tries = 0; tries < 40 && last; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+      std::optional<Picture> now = Shot();
+      if (now && now->rgb == last->rgb) return now;
+      last = std::move(now);
+    }
+    return std::nullopt;
+  }
+
+  // The pictures, drawn plainly before the program starts, one after another as the test asks
+  // for each (go-N), and their screenshots into `plain_`. The profile is the one the program
+  // takes there: the shell first tells the terminal's TERM and COLORTERM.
+  void DrawPlainly(const std::vector<Expected>& pictures) {
+    before_program_ =
+        "echo \"$TERM $COLORTERM\" > terminal\n"
+        "k=0\n"
+        "while :; do\n"
+        "  while [ ! -e go-$k ]; do sleep 0.02; done\n"
+        "  [ -e picture-$k ] || break\n"
+        "  cat picture-$k\n"
+        "  touch shown-$k\n"
+        "  k=$((k+1))\n"
+        "done\n"
+        "printf '\\033[0m\\033[2J\\033[H\\033[?25h'\n";
+    before_program_steps_ = [this, pictures] {
+      ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / "terminal"); }, 15000));
+      std::istringstream said(ReadFile(dir_ / "terminal"));
+      std::string term, colorterm;
+      said >> term >> colorterm;
+      const OutputProfile profile(ProfileOf(term, colorterm));
+      for (std::size_t k = 0; k <= pictures.size(); ++k) {
+        const std::string n = std::to_string(k);
+        if (k < pictures.size()) {
+          std::ofstream(dir_ / ("picture-" + n), std::ios::binary)
+              << PlainPicture(pictures[k], profile);
+        }
+        std::ofstream(dir_ / ("go-" + n));
+        if (k == pictures.size()) break;
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / ("shown-" + n)); }, 10000));
+        std::optional<Picture> shot = SteadyShot();
+        ASSERT_TRUE(shot) << "picture " << k << " never stood still";
+        plain_.push_back(std::move(*shot));
+      }
+    };
+  }
+
+  // The profile the program takes in a UTF-8 locale under this TERM and COLORTERM.
+  static TerminalProfile ProfileOf(const std::string& term, const std::string& colorterm) {
+    const char* was = std::getenv("TERM");
+    const std::string saved = was != nullptr ? was : "";
+    setenv("TERM", term.c_str(), 1);
+    TerminalFacts facts = GatherTerminalFacts();
+    if (was != nullptr) {
+      setenv("TERM", saved.c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
+    facts.colorterm = colorterm;
+    facts.utf8 = true;
+    facts.codeset = "UTF-8";
+    return ChooseProfile(facts);
+  }
+
+  // The program's picture as `plain_[plain]` shows; where not, both are kept in the scratch
+  // folder as PPM (KESMIR_E2E_KEEP=1 keeps it for a look).
+  void ExpectShows(std::size_t plain, const std::string& what) {
+    const std::optional<Picture> shot = SteadyShot();
+    ASSERT_TRUE(shot) << what << " never stood still";
+    const std::string difference = Difference(*shot, plain_.at(plain));
+    EXPECT_EQ(difference, "") << GetParam().name << ": " << what;
+    if (difference.empty()) return;
+    const std::string n = std::to_string(plain);
+    for (const auto& [name, picture] : {std::pair{"shown-", &*shot}, {"plain-", &plain_[plain]}})
+      std::ofstream(dir_ / (name + n + ".ppm"), std::ios::binary)
+          << "P6\n" << picture->width << " " << picture->height << "\n255\n" << picture->rgb;
+  }
+
+  std::vector<Picture> plain_;
+};
+
+TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
+  std::vector<Expected> pictures;
+  for (const char* keys : {"", "c", "c x", "c x enter", "f1"}) {
+    const std::optional<Expected> expected = ExpectedAfter(keys);
+    ASSERT_TRUE(expected) << keys;
+    pictures.push_back(*expected);
+  }
+  const std::vector<Expected> help = HelpSteps();
+  ASSERT_EQ(help.size(), 35u) << "the help animation's steps";
+  pictures.insert(pictures.end(), help.begin(), help.end());
+  DrawPlainly(pictures);
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+  if (IsSkipped()) return;  // the emulator is not installed, or cannot start here
+  ASSERT_EQ(plain_.size(), pictures.size());
+
+  ExpectShows(0, "the menu");
+  ASSERT_NO_FATAL_FAILURE(Type("c"));
+  ExpectShows(1, "command C's screen");
+  ASSERT_NO_FATAL_FAILURE(Type("x"));
+  ExpectShows(2, "its echo, the picture scrolled");
+  ASSERT_NO_FATAL_FAILURE(Type("Return"));
+  ExpectShows(3, "the about screen");
+  ASSERT_NO_FATAL_FAILURE(Type("Return"));
+  ExpectShows(0, "the menu again");
+  ASSERT_NO_FATAL_FAILURE(Type("F1"));
+  ExpectShows(4, "the about screen before the help");
+
+  // The animation as it runs: every step must be seen whole in some screenshot.
+  std::vector<bool> seen(help.size(), false);
+  ASSERT_NO_FATAL_FAILURE(Press("Return"));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(18500);
+  while (std::chrono::steady_clock::now() < until) {
+    const std::optional<Picture> shot = Shot();
+    if (!shot) continue;
+    for (std::size_t k = 0; k < help.size(); ++k)
+      if (!seen[k] && shot->rgb == plain_[5 + k].rgb) seen[k] = true;
+  }
+  for (std::size_t k = 0; k < help.size(); ++k)
+    EXPECT_TRUE(seen[k]) << GetParam().name << ": help step " << k + 1 << " never shown whole";
+  ExpectShows(5 + help.size() - 1, "the help's last picture");
+  ASSERT_NO_FATAL_FAILURE(Type("Return"));
+  ExpectShows(0, "the menu after the help");
+  ASSERT_NO_FATAL_FAILURE(Type("q"));
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+}
+
+// zutty is where HT went wrong; xterm stands for those where it did not.
+INSTANTIATE_TEST_SUITE_P(Emulators, PicturesE2eTest,
+                         ::testing::Values(*FindEmulator("zutty"), *FindEmulator("kitty"), *FindEmulator("alacritty")),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+}  // namespace
+}  // namespace kesmir::e2e::x11
