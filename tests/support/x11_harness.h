@@ -353,7 +353,8 @@ class ProgramInEmulator : public ::testing::Test {
         WaitUntil([&] { return (pid_ = DescendantNamed(emulator_pid_, "kesmir")) != 0; }, 15000))
         << emulator.name << " did not start the program: " << ReadFile(dir_ / "emulator.log");
     script_pid_ = DescendantNamed(emulator_pid_, "script");
-    ASSERT_EQ(ReadFile(dir_ / "size"), "25 80\n") << emulator.name << " is not 80x25";
+    ASSERT_EQ(ReadFile(dir_ / "size"), "25 " + std::to_string(columns_) + "\n")
+        << emulator.name << " is not " << columns_ << "x25";
     ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 15000))
         << emulator.name << " never showed the menu (blue share " << ShownBlue() << ")";
     Settle(3000);
@@ -454,9 +455,12 @@ class ProgramInEmulator : public ::testing::Test {
   int pid_ = 0;             // the program's
   int script_pid_ = 0;      // the recorder's
   std::string probe_keys_;  // xdotool's names, typed before the program and after it
+  int columns_ = 80;  // the window's width, where the emulator's arguments say another
   // Shell lines run before the program, and what Start does meanwhile, once the window shows.
   std::string before_program_;
   std::function<void()> before_program_steps_;
+  // Shell lines run once the program has ended, before its status is written.
+  std::string after_program_;
 
  private:
   // The log without `script`'s own first and last lines.
@@ -506,7 +510,7 @@ class ProgramInEmulator : public ::testing::Test {
           << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
           << "rc=$?\n"
           << "stty -g > after\n"
-          << "echo $rc > status.new && mv status.new status\n";
+          << after_program_ << "echo $rc > status.new && mv status.new status\n";
     if (!probe_keys_.empty()) inner << "probe after\n";
     std::ofstream(dir_ / "outer.sh")
         << "cd " << dir << "\n"
