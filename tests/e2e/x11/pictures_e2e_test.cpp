@@ -106,8 +106,16 @@ std::string Difference(const Picture& a, const Picture& b) {
   return what.str();
 }
 
+// An emulator, and whether it answers that it knows synchronized output (mode 2026): only
+// there may the program send CSI ? 2026 h, as no terminfo entry here names Sync.
+struct PicturesCase {
+  const char* emulator;
+  bool answers_2026;
+};
+void PrintTo(const PicturesCase& c, std::ostream* out) { *out << c.emulator; }
+
 class PicturesE2eTest : public ProgramInEmulator,
-                        public ::testing::WithParamInterface<Emulator> {
+                        public ::testing::WithParamInterface<PicturesCase> {
  protected:
   // A screenshot once the window has shown the same for a while: the emulator has drawn all
   // it was sent.
@@ -182,7 +190,7 @@ class PicturesE2eTest : public ProgramInEmulator,
     const std::optional<Picture> shot = SteadyShot();
     ASSERT_TRUE(shot) << what << " never stood still";
     const std::string difference = Difference(*shot, plain_.at(plain));
-    EXPECT_EQ(difference, "") << GetParam().name << ": " << what;
+    EXPECT_EQ(difference, "") << GetParam().emulator << ": " << what;
     if (difference.empty()) return;
     const std::string n = std::to_string(plain);
     for (const auto& [name, picture] : {std::pair{"shown-", &*shot}, {"plain-", &plain_[plain]}})
@@ -204,7 +212,7 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
   ASSERT_EQ(help.size(), 35u) << "the help animation's steps";
   pictures.insert(pictures.end(), help.begin(), help.end());
   DrawPlainly(pictures);
-  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+  ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(GetParam().emulator)));
   if (IsSkipped()) return;  // the emulator is not installed, or cannot start here
   ASSERT_EQ(plain_.size(), pictures.size());
 
@@ -231,20 +239,27 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
       if (!seen[k] && shot->rgb == plain_[5 + k].rgb) seen[k] = true;
   }
   for (std::size_t k = 0; k < help.size(); ++k)
-    EXPECT_TRUE(seen[k]) << GetParam().name << ": help step " << k + 1 << " never shown whole";
+    EXPECT_TRUE(seen[k]) << GetParam().emulator << ": help step " << k + 1
+                         << " never shown whole";
   ExpectShows(5 + help.size() - 1, "the help's last picture");
   ASSERT_NO_FATAL_FAILURE(Type("Return"));
   ExpectShows(0, "the menu after the help");
   ASSERT_NO_FATAL_FAILURE(Type("q"));
   EXPECT_EQ(WaitForStatus(), 0);
   ExpectModesRestored();
+  EXPECT_EQ(Output().find("\x1b[?2026h") != std::string::npos, GetParam().answers_2026)
+      << "synchronized output, and whether the emulator answered for it";
 }
 
-// zutty is where HT went wrong; xterm stands for those where it did not.
+// zutty is where HT went wrong, and alacritty 0.11 lacks synchronized output that its name
+// was once taken to promise. These emulators draw each frame from their cells: an incremental
+// one (xterm) leaves the parts of glyphs that overhang their cells as the order of drawing had
+// them, which no two ways of drawing share pixel for pixel.
 INSTANTIATE_TEST_SUITE_P(Emulators, PicturesE2eTest,
-                         ::testing::Values(*FindEmulator("zutty"), *FindEmulator("kitty"), *FindEmulator("alacritty")),
+                         ::testing::Values(PicturesCase{"zutty", false}, PicturesCase{"kitty", true},
+                                           PicturesCase{"alacritty", false}),
                          [](const auto& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.emulator);
                          });
 
 }  // namespace
