@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "console.h"
+#include "conversation.h"
 #include "expected_screens.h"
+#include "key_decoder.h"
 #include "menu_program.h"
 #include "output_profile.h"
+#include "renderer.h"
 #include "scripted_backend.h"
 #include "terminal_profile.h"
 #include "toolkit.h"
@@ -114,6 +117,19 @@ struct PicturesCase {
 };
 void PrintTo(const PicturesCase& c, std::ostream* out) { *out << c.emulator; }
 
+// The pixels of a screenshot that show neither `before` nor `after` there: how many and where,
+// or nothing.
+std::string PixelsOfNeither(const Picture& shot, const Picture& before, const Picture& after) {
+  if (shot.rgb.size() != before.rgb.size() || shot.rgb.size() != after.rgb.size())
+    return "the window's size changed";
+  Picture neither = shot;
+  for (std::size_t at = 0; at < shot.rgb.size(); at += 3)
+    if (shot.rgb.compare(at, 3, before.rgb, at, 3) == 0 ||
+        shot.rgb.compare(at, 3, after.rgb, at, 3) == 0)
+      neither.rgb.replace(at, 3, after.rgb, at, 3);
+  return Difference(neither, after);
+}
+
 class PicturesE2eTest : public ProgramInEmulator,
                         public ::testing::WithParamInterface<PicturesCase> {
  protected:
@@ -132,8 +148,10 @@ class PicturesE2eTest : public ProgramInEmulator,
 
   // The pictures, drawn plainly before the program starts, one after another as the test asks
   // for each (go-N), and their screenshots into `plain_`. The profile is the one the program
-  // takes there: the shell first tells the terminal's TERM and COLORTERM.
-  void DrawPlainly(const std::vector<Expected>& pictures) {
+  // takes there: the shell first tells the terminal's TERM and COLORTERM (into `facts_`).
+  // `then_shell` runs after the last picture, and `then_steps` meanwhile.
+  void DrawPlainly(const std::vector<Expected>& pictures, const std::string& then_shell = "",
+                   const std::function<void()>& then_steps = {}) {
     before_program_ =
         "echo \"$TERM $COLORTERM\" > terminal\n"
         "k=0\n"
@@ -143,14 +161,15 @@ class PicturesE2eTest : public ProgramInEmulator,
         "  cat picture-$k\n"
         "  touch shown-$k\n"
         "  k=$((k+1))\n"
-        "done\n"
-        "printf '\\033[0m\\033[2J\\033[H\\033[?25h'\n";
-    before_program_steps_ = [this, pictures] {
+        "done\n" +
+        then_shell + "printf '\\033[0m\\033[2J\\033[H\\033[?25h'\n";
+    before_program_steps_ = [this, pictures, then_steps] {
       ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / "terminal"); }, 15000));
       std::istringstream said(ReadFile(dir_ / "terminal"));
       std::string term, colorterm;
       said >> term >> colorterm;
-      const OutputProfile profile(ProfileOf(term, colorterm));
+      facts_ = FactsOf(term, colorterm);
+      const OutputProfile profile(ChooseProfile(facts_));
       for (std::size_t k = 0; k <= pictures.size(); ++k) {
         const std::string n = std::to_string(k);
         if (k < pictures.size()) {
@@ -164,11 +183,14 @@ class PicturesE2eTest : public ProgramInEmulator,
         ASSERT_TRUE(shot) << "picture " << k << " never stood still";
         plain_.push_back(std::move(*shot));
       }
+      if (then_steps) {
+        ASSERT_NO_FATAL_FAILURE(then_steps());
+      }
     };
   }
 
-  // The profile the program takes in a UTF-8 locale under this TERM and COLORTERM.
-  static TerminalProfile ProfileOf(const std::string& term, const std::string& colorterm) {
+  // What the program reads of the terminal in a UTF-8 locale under this TERM and COLORTERM.
+  static TerminalFacts FactsOf(const std::string& term, const std::string& colorterm) {
     const char* was = std::getenv("TERM");
     const std::string saved = was != nullptr ? was : "";
     setenv("TERM", term.c_str(), 1);
@@ -181,7 +203,7 @@ class PicturesE2eTest : public ProgramInEmulator,
     facts.colorterm = colorterm;
     facts.utf8 = true;
     facts.codeset = "UTF-8";
-    return ChooseProfile(facts);
+    return facts;
   }
 
   // The program's picture as `plain_[plain]` shows; where not, both are kept in the scratch
@@ -199,6 +221,7 @@ class PicturesE2eTest : public ProgramInEmulator,
   }
 
   std::vector<Picture> plain_;
+  TerminalFacts facts_;
 };
 
 TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
@@ -249,6 +272,102 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
   ExpectModesRestored();
   EXPECT_EQ(Output().find("\x1b[?2026h") != std::string::npos, GetParam().answers_2026)
       << "synchronized output, and whether the emulator answered for it";
+}
+
+// The program's own bytes for the pictures above, sent through a line of 11.5 KB/s one update
+// after another, with what the emulator answered to the opening: no screenshot taken meanwhile
+// shows a pixel that neither the picture before nor the one after has there. (The cursor is
+// left out: its block goes where the drawing goes.)
+TEST_P(PicturesE2eTest, OverASlowLineNoScreenshotShowsACellOfNeitherPicture) {
+  std::vector<Expected> pictures;
+  for (const char* keys : {"", "c", "c x", "c x enter", "f1"}) {
+    const std::optional<Expected> expected = ExpectedAfter(keys);
+    ASSERT_TRUE(expected) << keys;
+    pictures.push_back(*expected);
+  }
+  const std::vector<Expected> help = HelpSteps();
+  pictures.insert(pictures.end(), help.begin(), help.end());
+  for (Expected& picture : pictures) picture.cursor.visible = false;
+  // The menu, command C, its echo, its about screen, the menu again, F1's about screen, the help.
+  std::vector<std::size_t> shown = {0, 1, 2, 3, 0, 4};
+  for (std::size_t k = 5; k < pictures.size(); ++k) shown.push_back(k);
+  const std::string then_shell =
+      "while [ ! -e opening ]; do sleep 0.02; done\n"
+      "saved=$(stty -g)\n"
+      "stty raw -echo min 0 time 5\n"
+      ": > answers.new\n"
+      "cat opening\n"
+      "while [ ! -s answers.new ]; do cat >> answers.new; done\n"
+      "cat >> answers.new\n"
+      "mv answers.new answers\n"
+      "j=0\n"
+      "while :; do\n"
+      "  while [ ! -e go-update-$j ]; do sleep 0.02; done\n"
+      "  [ -e update-$j ] || break\n"
+      "  python3 -c 'import os, sys, time\n"
+      "data = open(sys.argv[1], \"rb\").read()\n"
+      "for at in range(0, len(data), 115):\n"
+      "    os.write(1, data[at:at + 115])\n"
+      "    time.sleep(0.01)' update-$j\n"
+      "  touch sent-update-$j\n"
+      "  j=$((j+1))\n"
+      "done\n"
+      "stty \"$saved\"\n";
+  const auto then_steps = [&] {
+    TerminalRecord record;
+    record.facts = facts_;
+    record.profile = ChooseProfile(facts_);
+    Conversation conversation(record);
+    std::string opening;
+    for (const Utterance& said : conversation.Opening(kColumns)) opening += said.bytes;
+    conversation.Asked(Conversation::Clock::now());
+    std::ofstream(dir_ / "opening", std::ios::binary) << opening;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / "answers"); }, 10000));
+    const std::string answers = ReadFile(dir_ / "answers");
+    KeyDecoder decoder(record);
+    std::vector<InputEvent> keys;
+    std::vector<TerminalEvent> events;
+    decoder.Feed(reinterpret_cast<const std::uint8_t*>(answers.data()), answers.size(), 0, keys,
+                 events);
+    std::string replies;
+    for (const TerminalEvent& event : events)
+      if (const std::optional<Utterance> reply = conversation.Take(event)) replies += reply->bytes;
+    conversation.Expire(Conversation::Clock::time_point::max());
+    Renderer renderer(record);
+    // Before the first update: the last picture drawn plainly, less what the opening erased.
+    const std::optional<Picture> opened = SteadyShot();
+    ASSERT_TRUE(opened);
+    plain_.push_back(*opened);
+    std::size_t before = plain_.size() - 1;
+    for (std::size_t u = 0; u <= shown.size(); ++u) {
+      const std::string n = std::to_string(u);
+      if (u == shown.size()) {
+        std::ofstream(dir_ / ("go-update-" + n));
+        break;
+      }
+      const Expected& picture = pictures[shown[u]];
+      std::string update = u == 0 ? replies : "";
+      renderer.Render(picture.screen, picture.cursor, update);
+      std::ofstream(dir_ / ("update-" + n), std::ios::binary) << update;
+      std::ofstream(dir_ / ("go-update-" + n));
+      while (!fs::exists(dir_ / ("sent-update-" + n))) {
+        const std::optional<Picture> shot = Shot();
+        if (!shot) continue;
+        const std::string neither = PixelsOfNeither(*shot, plain_[before], plain_[shown[u]]);
+        ASSERT_EQ(neither, "") << GetParam().emulator << ", update " << u << " of "
+                               << update.size() << " bytes";
+      }
+      const std::optional<Picture> whole = SteadyShot();
+      ASSERT_TRUE(whole) << "update " << u << " never stood still";
+      ASSERT_EQ(Difference(*whole, plain_[shown[u]]), "") << "update " << u << " drawn whole";
+      before = shown[u];
+    }
+  };
+  DrawPlainly(pictures, then_shell, then_steps);
+  ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(GetParam().emulator)));
+  if (IsSkipped()) return;  // the emulator is not installed, or cannot start here
+  ASSERT_NO_FATAL_FAILURE(Type("q"));
+  EXPECT_EQ(WaitForStatus(), 0);
 }
 
 // zutty is where HT went wrong, and alacritty 0.11 lacks synchronized output that its name
