@@ -120,7 +120,6 @@ TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabili
   TerminalFacts facts;
   facts.term = Env("TERM");
   facts.colorterm = Env("COLORTERM");
-  facts.term_program = Env("TERM_PROGRAM");
   facts.inside_tmux = !Env("TMUX").empty();
   facts.codeset = LocaleCodeset();
   facts.utf8 = IsUtf8Codeset(facts.codeset);

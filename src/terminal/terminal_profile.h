@@ -118,7 +118,6 @@ struct TerminalProfile {
 struct TerminalFacts {
   std::string term;          // TERM
   std::string colorterm;     // COLORTERM
-  std::string term_program;  // TERM_PROGRAM
   bool inside_tmux = false;  // TMUX is set
   bool utf8 = true;          // the locale's character set is UTF-8
   // The locale's character set by name: nl_langinfo's, or the one the

@@ -83,10 +83,6 @@ const ProfileCase kCases[] = {
     {"AlacrittyByNameAloneHasNoSync",
      Facts("alacritty", 256, true, true),
      {CM::k256, GM::kUnicode, true, true, false, true}},
-    {"WezTermByProgramAloneHasNoSync",
-     With(Facts("xterm-256color", 256, true, true),
-          [](TerminalFacts& f) { f.term_program = "WezTerm"; }),
-     {CM::k256, GM::kUnicode, true, true, false, true}},
     {"SyncFromTerminfo",
      With(Facts("mystery", 256), [](TerminalFacts& f) { f.terminfo_sync = true; }),
      {CM::k256, GM::kUnicode, false, false, true}},
@@ -252,19 +248,16 @@ std::set<std::string> Names(std::span<const std::string_view> names) {
   return {names.begin(), names.end()};
 }
 
-// The names in backticks of the README's row that ends in `gets`, the
-// TERM_PROGRAM row where `program`.
-std::set<std::string> ReadmeRow(const std::string& gets, bool program) {
+// The names in backticks of the README's row that ends in `gets`.
+std::set<std::string> ReadmeRow(const std::string& gets) {
   std::ifstream in(KESMIR_SOURCE_DIR "/README.md");
   std::set<std::string> names;
   for (std::string line; std::getline(in, line);) {
     if (!line.ends_with("| " + gets + " |")) continue;
-    if ((line.find("`TERM_PROGRAM`") != std::string::npos) != program) continue;
     for (std::size_t at = line.find('`'); at != std::string::npos;) {
       const std::size_t end = line.find('`', at + 1);
       if (end == std::string::npos) break;
-      const std::string name = line.substr(at + 1, end - at - 1);
-      if (name != "TERM_PROGRAM") names.insert(name);
+      names.insert(line.substr(at + 1, end - at - 1));
       at = line.find('`', end + 1);
     }
   }
@@ -272,8 +265,9 @@ std::set<std::string> ReadmeRow(const std::string& gets, bool program) {
 }
 
 TEST(TerminalTableTest, ReadmeListsTheTerminalsTheCodeKnowsByName) {
-  EXPECT_EQ(ReadmeRow("bright colours (16 at least)", false), Names(BrightColourFamilies()));
-  EXPECT_EQ(ReadmeRow("REP", false), Names(RepFamilies()));
+  EXPECT_EQ(ReadmeRow("bright colours (16 at least)"), Names(BrightColourFamilies()));
+  EXPECT_EQ(ReadmeRow("REP"), Names(RepFamilies()));
+  EXPECT_TRUE(ReadmeRow("synchronized output").empty()) << "no name stands for an answer";
 }
 
 // Each name in the table does what the table says.
