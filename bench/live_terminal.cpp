@@ -275,7 +275,7 @@ class LiveProgram {
   bool reaped_ = false;
   Answers answers_ = Answers::kXterm;
   testing::XtermReportsSent reports_;  // cursor reports answered
-  std::string stream_;       // everything the program wrote
+  std::string stream_;                 // everything the program wrote
   Clock::time_point started_;
   Clock::time_point last_read_;
   testing::Emulator model_{kColumns, kRows};

@@ -119,7 +119,11 @@ std::string TabStopChanges(const TabStops& from, const TabStops& to) {
     out += to[at] ? "\x1bH" : "\x1b[g";  // HTS, or TBC of this column
   }
   if (out.empty()) return out;
-  return "\x1b" "7" + out + "\x1b" "8";
+  return "\x1b"
+         "7" +
+         out +
+         "\x1b"
+         "8";
 }
 
 }  // namespace
@@ -312,7 +316,8 @@ void Conversation::JudgeCursorReport(const TerminalEvent& report) {
     record_.rep_after_utf8 = RepProbeWorked(report) ? Answer::kYes : Answer::kNo;
   } else if (record_.rep_to_last_column == Answer::kAwaited) {
     const bool in_last_column = report.row == 1 && report.column == probe_columns_;
-    record_.rep_to_last_column = in_last_column && !autowrap_turned_on_ ? Answer::kYes : Answer::kNo;
+    record_.rep_to_last_column =
+        in_last_column && !autowrap_turned_on_ ? Answer::kYes : Answer::kNo;
   }
 }
 
@@ -368,10 +373,9 @@ void Conversation::Expire(Clock::time_point now) {
 }
 
 void Conversation::NothingMoreComes() {
-  for (Answer* answer :
-       {&record_.keyboard_protocol, &record_.tab_probe, &record_.tab_report,
-        &record_.rep_after_utf8, &record_.rep_to_last_column, &record_.synchronized_output,
-        &record_.device_attributes}) {
+  for (Answer* answer : {&record_.keyboard_protocol, &record_.tab_probe, &record_.tab_report,
+                         &record_.rep_after_utf8, &record_.rep_to_last_column,
+                         &record_.synchronized_output, &record_.device_attributes}) {
     if (*answer == Answer::kAwaited) *answer = Answer::kNo;
   }
 }

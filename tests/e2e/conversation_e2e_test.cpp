@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCase
 // over a screen the shell filled.
 struct GlyphCase {
   const char* name;
-  int signal;               // sent in the first picture's wait, or 0
-  std::string keys;         // typed in that wait instead
-  bool answers_late;        // xterm's answers after 200 ms, else none
+  int signal;         // sent in the first picture's wait, or 0
+  std::string keys;   // typed in that wait instead
+  bool answers_late;  // xterm's answers after 200 ms, else none
 };
 void PrintTo(const GlyphCase& c, std::ostream* out) { *out << c.name; }
 

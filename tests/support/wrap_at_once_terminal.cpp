@@ -13,9 +13,9 @@ constexpr unsigned char kEsc = 0x1B;
 
 // The DEC line-drawing set, from 0x5F on.
 constexpr char32_t kLineDrawing[] = {
-    U' ',    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B,
-    0x2518,  0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
-    0x2524,  0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+    U' ',   0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B,
+    0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
+    0x2524, 0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
 
 EmulatorColour Indexed(int index) {
   EmulatorColour colour;
@@ -209,12 +209,11 @@ int WrapAtOnceTerminal::Param(std::size_t i, int fallback) const {
 }
 
 void WrapAtOnceTerminal::Sequence(unsigned char final_byte) {
-  const char marker = !sequence_.empty() && sequence_[0] >= '<' && sequence_[0] <= '?'
-                          ? sequence_[0]
-                          : '\0';
+  const char marker =
+      !sequence_.empty() && sequence_[0] >= '<' && sequence_[0] <= '?' ? sequence_[0] : '\0';
   const char intermediate =
       !sequence_.empty() && sequence_.back() >= 0x20 && sequence_.back() <= 0x2F ? sequence_.back()
-                                                                                : '\0';
+                                                                                 : '\0';
   const std::string whole = sequence_;
   sequence_ += static_cast<char>(final_byte);
   if (intermediate == '$' && (final_byte == 'p' || final_byte == 'w')) return;  // no answer
@@ -324,9 +323,9 @@ void WrapAtOnceTerminal::Mode(bool set) {
     case 25:
       cursor_visible_ = set;
       return;
-    case 1:       // the keypad's application mode
-    case 1036:    // metaSendsEscape
-    case 2026:    // synchronized output: the model shows every byte at once anyway
+    case 1:     // the keypad's application mode
+    case 1036:  // metaSendsEscape
+    case 2026:  // synchronized output: the model shows every byte at once anyway
       return;
     default:
       Unknown();

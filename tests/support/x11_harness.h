@@ -266,20 +266,26 @@ inline const std::vector<Emulator>& Emulators() {
       // too; its fonts are looked up by name under -fontpath.
       {"zutty", "zutty",
        [](const std::string& title, const std::string& command) {
-         return std::vector<std::string>{"-title",    title, "-geometry", "80x25", "-font",
-                                         "DejaVuSansMono", "-fontsize", "16", "-quiet", "-e",
-                                         "sh",      command};
+         return std::vector<std::string>{
+             "-title",    title, "-geometry", "80x25", "-font", "DejaVuSansMono",
+             "-fontsize", "16",  "-quiet",    "-e",    "sh",    command};
        },
        "LIBGL_ALWAYS_SOFTWARE=1",
        "zutty needs OpenGL ES 3.1, which Mesa's software renderer may not give this X server"},
       {"alacritty", "alacritty",
        [](const std::string& title, const std::string& command) {
-         return std::vector<std::string>{"--config-file", "/dev/null",
-                                         "-t",            title,
-                                         "-o",            "window.dimensions.columns=80",
-                                         "-o",            "window.dimensions.lines=25",
-                                         "-o",            "font.normal.family=DejaVu Sans Mono",
-                                         "-e",            "sh",
+         return std::vector<std::string>{"--config-file",
+                                         "/dev/null",
+                                         "-t",
+                                         title,
+                                         "-o",
+                                         "window.dimensions.columns=80",
+                                         "-o",
+                                         "window.dimensions.lines=25",
+                                         "-o",
+                                         "font.normal.family=DejaVu Sans Mono",
+                                         "-e",
+                                         "sh",
                                          command};
        },
        "LIBGL_ALWAYS_SOFTWARE=1",
@@ -455,7 +461,7 @@ class ProgramInEmulator : public ::testing::Test {
   int pid_ = 0;             // the program's
   int script_pid_ = 0;      // the recorder's
   std::string probe_keys_;  // xdotool's names, typed before the program and after it
-  int columns_ = 80;  // the window's width, where the emulator's arguments say another
+  int columns_ = 80;        // the window's width, where the emulator's arguments say another
   // Shell lines run before the program, and what Start does meanwhile, once the window shows.
   std::string before_program_;
   std::function<void()> before_program_steps_;

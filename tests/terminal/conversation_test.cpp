@@ -181,7 +181,8 @@ void PrintTo(const Answers& a, std::ostream* out) { *out << a.name; }
 // The answers in the order they come.
 std::vector<TerminalEvent> Then(std::initializer_list<std::vector<TerminalEvent>> parts) {
   std::vector<TerminalEvent> all;
-  for (const std::vector<TerminalEvent>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const std::vector<TerminalEvent>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
@@ -227,29 +228,32 @@ const Answers kAnswers[] = {
            {Report(1, 3), Report(1, 80), kAttributes}}),
      kY, kY, kY, kY, kY},
     {"tmux drops REP after UTF-8",
-     Then({{ModeReport(2026, 1)}, kEveryEight, {Report(1, 2), Report(1, 80), kAttributes}}),
-     kN, kN, kY, kY, kY},
+     Then({{ModeReport(2026, 1)}, kEveryEight, {Report(1, 2), Report(1, 80), kAttributes}}), kN, kN,
+     kY, kY, kY},
     {"libvterm wraps after a repeat short of the last column",
-     Then({{ModeReport(7, 1)}, kEveryEight, {Report(1, 3), Report(2, 2), kAttributes}}),
-     kN, kY, kN, kN, kY},
+     Then({{ModeReport(7, 1)}, kEveryEight, {Report(1, 3), Report(2, 2), kAttributes}}), kN, kY, kN,
+     kN, kY},
     // zutty answers only the plain cursor report, and its HT from a stop it
     // was given stays there.
     {"zutty", Then({kEveryEight, {kAttributes}}), kN, kN, kN, kN, kY},
-    {"zutty after stops were set", Then({TabProbeReports({9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), {kAttributes}}),
-     kN, kN, kN, kN, kN},
-    {"a user's own stops", Then({TabProbeReports({5, 13, 30, 61, 80, 80, 80, 80, 80, 80}), {kAttributes}}),
-     kN, kN, kN, kN, kN},
-    {"a wider terminal's stops past 80", Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 81}), {kAttributes}}),
-     kN, kN, kN, kN, kY},
-    {"a stop between the last two", Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 77}), {kAttributes}}),
-     kN, kN, kN, kN, kN},
+    {"zutty after stops were set",
+     Then({TabProbeReports({9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), {kAttributes}}), kN, kN, kN, kN, kN},
+    {"a user's own stops",
+     Then({TabProbeReports({5, 13, 30, 61, 80, 80, 80, 80, 80, 80}), {kAttributes}}), kN, kN, kN,
+     kN, kN},
+    {"a wider terminal's stops past 80",
+     Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 81}), {kAttributes}}), kN, kN, kN,
+     kN, kY},
+    {"a stop between the last two",
+     Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 77}), {kAttributes}}), kN, kN, kN,
+     kN, kN},
     {"the attributes before the tab probe's last report",
      Then({TabProbeReports({9, 17, 25}), {kAttributes}}), kN, kN, kN, kN, kN},
     // The last-column probe ran without autowrap, which the picture then
     // turns on: its answer says nothing of the terminal as drawn on.
     {"autowrap found off",
-     Then({{ModeReport(7, 2)}, kEveryEight, {Report(1, 3), Report(1, 80), kAttributes}}),
-     kN, kY, kN, kN, kY},
+     Then({{ModeReport(7, 2)}, kEveryEight, {Report(1, 3), Report(1, 80), kAttributes}}), kN, kY,
+     kN, kN, kY},
     {"no cursor reports", {kAttributes}, kN, kN, kN, kN},
     {"synchronized output permanently reset", {ModeReport(2026, 4), kAttributes}, kN, kN, kN, kN},
     {"attributes before the flags",
@@ -269,8 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ConversationAnswersTest, ::testing::ValuesIn
 // What is set in reply to an answer, and what undoes each mode, as the
 // answers found the terminal.
 TEST_F(ConversationTest, RepliesSetWhatTheAnswersAllowAndUndoAsFound) {
-  std::string to_every_eight = "\x1b" "7\x1b[5G\x1b[g";
-  std::string to_found = "\x1b" "7\x1b[5G\x1bH";
+  std::string to_every_eight =
+      "\x1b"
+      "7\x1b[5G\x1b[g";
+  std::string to_found =
+      "\x1b"
+      "7\x1b[5G\x1bH";
   for (int column = 9; column <= 73; column += 8) {
     if (column == 13 + 4) {
       to_every_eight += "\x1b[13G\x1b[g";
@@ -279,8 +287,12 @@ TEST_F(ConversationTest, RepliesSetWhatTheAnswersAllowAndUndoAsFound) {
     to_every_eight += "\x1b[" + std::to_string(column) + "G\x1bH";
     to_found += "\x1b[" + std::to_string(column) + "G\x1b[g";
   }
-  to_every_eight += "\x1b" "8";
-  to_found += "\x1b" "8";
+  to_every_eight +=
+      "\x1b"
+      "8";
+  to_found +=
+      "\x1b"
+      "8";
   struct Case {
     const char* name;
     TerminalEvent answer;
@@ -289,8 +301,7 @@ TEST_F(ConversationTest, RepliesSetWhatTheAnswersAllowAndUndoAsFound) {
     std::string reply, undo;
   };
   const Case cases[] = {
-      {"AutowrapFoundOff", ModeReport(7, 2), true, TerminalMode::kAutowrap, "\x1b[?7h",
-       "\x1b[?7l"},
+      {"AutowrapFoundOff", ModeReport(7, 2), true, TerminalMode::kAutowrap, "\x1b[?7h", "\x1b[?7l"},
       {"AutowrapFoundOn", ModeReport(7, 1), true, TerminalMode::kAutowrap, "", ""},
       {"AutowrapFoundOffWithoutAWrapTaken", ModeReport(7, 2), false, TerminalMode::kAutowrap, "",
        ""},
@@ -392,8 +403,7 @@ TEST_F(ConversationTest, UndoOfEachMode) {
 
 TEST_F(ConversationTest, ReturnSetsTheModesAgainAndAsksNothing) {
   Open();
-  EXPECT_EQ(Joined(conversation_.Return()),
-            std::string(kSmkx) + "\x1b[?1036s\x1b[?1036h\x1b[4l");
+  EXPECT_EQ(Joined(conversation_.Return()), std::string(kSmkx) + "\x1b[?1036s\x1b[?1036h\x1b[4l");
   conversation_.Take(Event(TerminalEvent::Kind::kKeyboardFlags));
   const std::vector<Utterance> again = conversation_.Return();
   ASSERT_EQ(again.size(), 4u);

@@ -183,8 +183,8 @@ TEST(QuestionsTest, TheyLeaveNoGlyphOnTheScreen) {
     constexpr std::u32string_view kPrompt = U"$ kesmir";
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        const bool erased = (row == 1 && (column <= 5 || column >= columns - 2)) ||
-                            (row == 2 && column == 1);
+        const bool erased =
+            (row == 1 && (column <= 5 || column >= columns - 2)) || (row == 2 && column == 1);
         const bool prompt = row == 12 && column <= static_cast<int>(kPrompt.size());
         const char32_t want = erased ? U' ' : prompt ? kPrompt[column - 1] : U'h';
         EXPECT_EQ(emulator.GlyphAt(column, row), want)

@@ -218,9 +218,9 @@ TEST(GatherTerminalFactsTest, ReadsHowTheTerminalWrapsAndInsertsFromTerminfo) {
     const char* term;
     bool am, xenl, ich, smir;
   };
-  for (const Case c : {Case{"xterm-256color", true, true, true, true},
-                       Case{"ansi", true, false, true, false}, Case{"sun", true, false, true, false},
-                       Case{"tmux-256color", true, true, true, true}}) {
+  for (const Case c :
+       {Case{"xterm-256color", true, true, true, true}, Case{"ansi", true, false, true, false},
+        Case{"sun", true, false, true, false}, Case{"tmux-256color", true, true, true, true}}) {
     setenv("TERM", c.term, 1);
     const TerminalFacts facts = GatherTerminalFacts();
     if (!facts.terminfo_found) continue;  // built without terminfo, or no such entry here

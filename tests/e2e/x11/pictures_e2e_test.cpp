@@ -217,7 +217,9 @@ class PicturesE2eTest : public ProgramInEmulator,
     const std::string n = std::to_string(plain);
     for (const auto& [name, picture] : {std::pair{"shown-", &*shot}, {"plain-", &plain_[plain]}})
       std::ofstream(dir_ / (name + n + ".ppm"), std::ios::binary)
-          << "P6\n" << picture->width << " " << picture->height << "\n255\n" << picture->rgb;
+          << "P6\n"
+          << picture->width << " " << picture->height << "\n255\n"
+          << picture->rgb;
   }
 
   std::vector<Picture> plain_;
@@ -262,8 +264,7 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
       if (!seen[k] && shot->rgb == plain_[5 + k].rgb) seen[k] = true;
   }
   for (std::size_t k = 0; k < help.size(); ++k)
-    EXPECT_TRUE(seen[k]) << GetParam().emulator << ": help step " << k + 1
-                         << " never shown whole";
+    EXPECT_TRUE(seen[k]) << GetParam().emulator << ": help step " << k + 1 << " never shown whole";
   ExpectShows(5 + help.size() - 1, "the help's last picture");
   ASSERT_NO_FATAL_FAILURE(Type("Return"));
   ExpectShows(0, "the menu after the help");
@@ -354,8 +355,8 @@ TEST_P(PicturesE2eTest, OverASlowLineNoScreenshotShowsACellOfNeitherPicture) {
         const std::optional<Picture> shot = Shot();
         if (!shot) continue;
         const std::string neither = PixelsOfNeither(*shot, plain_[before], plain_[shown[u]]);
-        ASSERT_EQ(neither, "") << GetParam().emulator << ", update " << u << " of "
-                               << update.size() << " bytes";
+        ASSERT_EQ(neither, "") << GetParam().emulator << ", update " << u << " of " << update.size()
+                               << " bytes";
       }
       const std::optional<Picture> whole = SteadyShot();
       ASSERT_TRUE(whole) << "update " << u << " never stood still";
@@ -375,7 +376,8 @@ TEST_P(PicturesE2eTest, OverASlowLineNoScreenshotShowsACellOfNeitherPicture) {
 // one (xterm) leaves the parts of glyphs that overhang their cells as the order of drawing had
 // them, which no two ways of drawing share pixel for pixel.
 INSTANTIATE_TEST_SUITE_P(Emulators, PicturesE2eTest,
-                         ::testing::Values(PicturesCase{"zutty", false}, PicturesCase{"kitty", true},
+                         ::testing::Values(PicturesCase{"zutty", false},
+                                           PicturesCase{"kitty", true},
                                            PicturesCase{"alacritty", false}),
                          [](const auto& param_info) {
                            return std::string(param_info.param.emulator);

@@ -140,7 +140,10 @@ const TokenCase kTokens[] = {
     {"tab-stop report", "\x1bP2$u1/9/17\x1b\\", "DCS 2$u1/9/17"},
     {"DCS ended by BEL dropped", "\x1bP2$u1/9\x07q", "T113"},
     {"DCS cut short by ESC dropped", "\x1bP2$u1/9\x1b[Aq", "CSI A T113"},
-    {"8 bit DCS in UTF-8", "\xc2\x90" "2$u9\xc2\x9cq", "DCS 2$u9 T113"},
+    {"8 bit DCS in UTF-8",
+     "\xc2\x90"
+     "2$u9\xc2\x9cq",
+     "DCS 2$u9 T113"},
     {"over long DCS dropped", kOverLongString, "T113"},
     {"APC dropped", "\x1b_Gi=1\x1b\\q", "T113"},
     {"mouse report dropped", "\x1b[M !!q", "T113"},
@@ -155,7 +158,11 @@ const TokenCase kTokens[] = {
      {.latin1 = true}},
     {"Latin-1 after ESC", "\x1b\xe9", "ESC T233", {.latin1 = true}},
     {"Latin-1 OSC ended by ST byte", "\x1b]0;\xe9\x9cq", "T113", {.latin1 = true}},
-    {"Latin-1 8 bit DCS", "\x90" "2$u9\x9cq", "DCS 2$u9 T113", {.latin1 = true}},
+    {"Latin-1 8 bit DCS",
+     "\x90"
+     "2$u9\x9cq",
+     "DCS 2$u9 T113",
+     {.latin1 = true}},
     {"bad UTF-8 dropped", "\xc0\xaf\xffq", "T113"},
 };
 

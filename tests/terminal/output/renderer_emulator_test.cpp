@@ -292,7 +292,7 @@ TEST(EmulatorRoundTripTest, TakingOverLeavesNothingOfWhatWasThere) {
       if (synchronized) record.synchronized_output = Answer::kYes;
       Renderer renderer(record, size.columns, size.rows);
       Emulator emulator(size.columns, size.rows);
-          for (int row = 1; row <= size.rows; ++row)
+      for (int row = 1; row <= size.rows; ++row)
         emulator.Feed("\x1b[" + std::to_string(row) + "H\x1b[4" + std::to_string(row % 8) + "m" +
                       std::string(static_cast<std::size_t>(size.columns), 'j'));
       Screen screen = testing::BlankScreen(testing::Attr(1, 7));

@@ -76,7 +76,8 @@ TEST_P(WrapAtOnceReplayTest, EveryPictureShowsExactly) {
     terminal.Feed(out);
     const ::testing::AssertionResult shown =
         testing::ShowsScreen(terminal, update.screen, record.profile);
-    if (!shown && wrong++ < 3) ADD_FAILURE() << c.term << ", update " << i << ": " << shown.message();
+    if (!shown && wrong++ < 3)
+      ADD_FAILURE() << c.term << ", update " << i << ": " << shown.message();
     if (update.cursor.visible) {
       EXPECT_EQ(terminal.CursorColumn(), update.cursor.column) << "update " << i;
       EXPECT_EQ(terminal.CursorRow(), update.cursor.row) << "update " << i;
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, WrapAtOnceReplayTest,
 // nothing scrolls in any case.
 TEST(WrapAtOnceTest, TheBottomRightCellNeverScrolls) {
   using LastCell = TerminalProfile::LastCell;
-  for (const LastCell way : {LastCell::kInsertCharacter, LastCell::kInsertMode, LastCell::kNotDrawn}) {
+  for (const LastCell way :
+       {LastCell::kInsertCharacter, LastCell::kInsertMode, LastCell::kNotDrawn}) {
     TerminalProfile profile{ColorMode::k16, GlyphMode::kUnicode, false, false, false};
     profile.wraps_at_once = true;
     profile.last_cell = way;
@@ -112,7 +114,8 @@ TEST(WrapAtOnceTest, TheBottomRightCellNeverScrolls) {
     testing::WrapAtOnceTerminal terminal(kColumns, kRows);
     Screen screen;
     screen.Fill(Cell{'.', 0x17});
-    for (int row = 1; row <= kRows; ++row) screen.at(1, row) = Cell{static_cast<std::uint8_t>('a' + row), 0x1E};
+    for (int row = 1; row <= kRows; ++row)
+      screen.at(1, row) = Cell{static_cast<std::uint8_t>('a' + row), 0x1E};
     screen.at(kColumns - 1, kRows) = Cell{'<', 0x4F};
     screen.at(kColumns, kRows) = Cell{'>', 0x2F};
     std::string out;
