@@ -3,6 +3,7 @@
 // into the record, and the modes set in reply fed to it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ struct Conversed {
   // sends them after the picture's part.
   std::string Undo(const Conversation& conversation) const {
     std::string out;
-    for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) out += conversation.Undo(*mode);
+    for (std::size_t i = modes.size(); i-- > 0;) out += conversation.Undo(modes[i]);
     return out;
   }
 };

@@ -108,7 +108,7 @@ class Emulator::Engine {
         auto& engine = *static_cast<Engine*>(user);
         for (int row = rect.start_row; row < rect.end_row; ++row)
           for (int column = rect.start_col; column < rect.end_col; ++column)
-            engine.changed.push_back({column + 1, row + 1});
+            engine.changed.emplace_back(column + 1, row + 1);
         return 1;
       };
       return c;

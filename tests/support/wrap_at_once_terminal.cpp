@@ -420,7 +420,7 @@ void WrapAtOnceTerminal::ReverseIndex() {
 // comes in blank.
 void WrapAtOnceTerminal::Scroll(int top, int bottom, int by) {
   const auto row_start = [&](int row) {
-    return cells_.begin() + static_cast<long>((row - 1) * columns_);
+    return cells_.begin() + static_cast<long>(row - 1) * columns_;
   };
   if (by > 0) {
     std::move(row_start(top + 1), row_start(bottom + 1), row_start(top));

@@ -113,7 +113,7 @@ TEST_P(ModesAsFoundE2eTest, TabStopsAutowrapAndInsertModeAreHandedBackAsFound) {
   ASSERT_EQ(WaitForStatus(), way_out.status);
   ExpectModesRestored();
   const std::string before = ReadFile(dir_ / "modes-before");
-  ASSERT_NE(before.find("R"), std::string::npos)
+  ASSERT_NE(before.find('R'), std::string::npos)
       << "no cursor report: " << testing::Visible(before);
   EXPECT_EQ(testing::Visible(ReadFile(dir_ / "modes-after")), testing::Visible(before));
 }

@@ -53,6 +53,9 @@ std::vector<Expected> HelpSteps() {
   return steps;
 }
 
+// A file made where the shell waits for it.
+void Touch(const fs::path& path) { std::ofstream made(path); }
+
 // A picture drawn the plainest way, each cell in the look the profile gives it and with its
 // glyph's bytes (from the line-drawing set where the program takes it from there: xterm draws
 // that set's lines itself, not from the font).
@@ -176,7 +179,7 @@ class PicturesE2eTest : public ProgramInEmulator,
           std::ofstream(dir_ / ("picture-" + n), std::ios::binary)
               << PlainPicture(pictures[k], profile);
         }
-        std::ofstream(dir_ / ("go-" + n));
+        Touch(dir_ / ("go-" + n));
         if (k == pictures.size()) break;
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / ("shown-" + n)); }, 10000));
         std::optional<Picture> shot = SteadyShot();
@@ -343,14 +346,14 @@ TEST_P(PicturesE2eTest, OverASlowLineNoScreenshotShowsACellOfNeitherPicture) {
     for (std::size_t u = 0; u <= shown.size(); ++u) {
       const std::string n = std::to_string(u);
       if (u == shown.size()) {
-        std::ofstream(dir_ / ("go-update-" + n));
+        Touch(dir_ / ("go-update-" + n));
         break;
       }
       const Expected& picture = pictures[shown[u]];
       std::string update = u == 0 ? replies : "";
       renderer.Render(picture.screen, picture.cursor, update);
       std::ofstream(dir_ / ("update-" + n), std::ios::binary) << update;
-      std::ofstream(dir_ / ("go-update-" + n));
+      Touch(dir_ / ("go-update-" + n));
       while (!fs::exists(dir_ / ("sent-update-" + n))) {
         const std::optional<Picture> shot = Shot();
         if (!shot) continue;
