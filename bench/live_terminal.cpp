@@ -54,13 +54,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "goals.h"
-#include "keys.h"
+#include "kesmir/console.h"
+#include "kesmir/keys.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "scripted_backend.h"
 #include "terminal_emulator.h"
-#include "toolkit.h"
 
 namespace kesmir::bench {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "command_line.h"
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/toolkit.h"
 #include "linux_terminal.h"
 #include "menu_program.h"
-#include "toolkit.h"
 
 int main(int argc, char** argv) {
   // --help, --version and a bad argument are answered before the terminal is

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 

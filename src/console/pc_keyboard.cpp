@@ -1,12 +1,12 @@
 // The PC keyboard's vocabulary: the lists of its keys and the names of
 // their codes.
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 

@@ -1,4 +1,4 @@
-#include "scripted_backend.h"
+#include "kesmir/scripted_backend.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "toolkit.h"
+#include "kesmir/toolkit.h"
 
 #include <algorithm>
 
-#include "colours.h"
-#include "glyphs.h"
+#include "kesmir/colours.h"
+#include "kesmir/glyphs.h"
 
 namespace kesmir {
 

@@ -1,6 +1,6 @@
 // The PC keyboard's names: each code a key gives has one name, and the name
 // gives the code back.
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 

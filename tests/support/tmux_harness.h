@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "colours.h"
-#include "cp437.h"
+#include "kesmir/colours.h"
+#include "kesmir/cp437.h"
+#include "kesmir/screen.h"
 #include "palette.h"
 #include "processes.h"
 #include "scratch_dir.h"
-#include "screen.h"
 
 namespace kesmir::e2e {
 

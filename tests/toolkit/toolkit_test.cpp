@@ -1,4 +1,4 @@
-#include "toolkit.h"
+#include "kesmir/toolkit.h"
 
 #include <gtest/gtest.h>
 

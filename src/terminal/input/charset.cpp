@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "kesmir/screen.h"
 #include "look.h"
 #include "output_profile.h"
-#include "screen.h"
 
 namespace kesmir {
 

@@ -21,8 +21,8 @@
 #include "canvas.h"
 #include "diff.h"
 #include "draw_target.h"
+#include "kesmir/screen.h"
 #include "output_profile.h"
-#include "screen.h"
 #include "session.h"
 #include "terminal_record.h"
 

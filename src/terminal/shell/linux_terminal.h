@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
 #include "conversation.h"
 #include "hand_back.h"
+#include "kesmir/backend.h"
 #include "key_decoder.h"
 #include "renderer.h"
 #include "signal_guard.h"

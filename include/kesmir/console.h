@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "backend.h"
-#include "screen.h"
+#include "kesmir/backend.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 

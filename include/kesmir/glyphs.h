@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 

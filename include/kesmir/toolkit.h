@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console.h"
+#include "kesmir/console.h"
 
 namespace kesmir {
 

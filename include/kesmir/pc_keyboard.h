@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "keys.h"
+#include "kesmir/keys.h"
 
 namespace kesmir {
 

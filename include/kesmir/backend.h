@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "keys.h"
-#include "screen.h"
+#include "kesmir/keys.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 
