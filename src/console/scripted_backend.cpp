@@ -49,6 +49,15 @@ InputEvent ScriptedBackend::NextInput() {
   return {InputEvent::Kind::kKey, entry.key};
 }
 
+std::optional<InputEvent> ScriptedBackend::NextInputWithin(int ms) {
+  const std::int64_t until = now_ms_ + std::max(ms, 0);
+  if (!BreakPending() && !script_.empty() && script_.front().at_ms > until) {
+    now_ms_ = until;
+    return std::nullopt;
+  }
+  return NextInput();
+}
+
 bool ScriptedBackend::BreakPending() {
   if (breaks_in_script_ == 0) return false;
   // The script is in typing order: nothing after the first entry still to

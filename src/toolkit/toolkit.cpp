@@ -168,4 +168,10 @@ void Toolkit::BlockFill(std::int16_t left, std::int16_t top, std::int16_t pairs,
   }
 }
 
+void SavedScreen::Restore(Console& console) const {
+  console.SetScreenCells(cells_);
+  console.MoveCursor(cursor_.column, cursor_.row);
+  console.ShowCursor(cursor_.visible);
+}
+
 }  // namespace kesmir
