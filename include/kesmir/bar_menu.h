@@ -14,7 +14,7 @@
 namespace kesmir {
 
 struct MenuItem {
-  Text text;
+  Text text = {};
   // The letter that picks the item at once, in either case; 0 for none.
   // Its first place in the text shows in the style's initial colours.
   std::uint8_t initial = 0;
@@ -24,7 +24,7 @@ struct BarMenuStyle {
   Colours normal{TextColour(kBlack), TextBackground(kLightGrey)};
   Colours highlight{TextColour(kWhite), TextBackground(kBlack)};
   // The initials' colours on an item off the bar; none: the item's own.
-  std::optional<Colours> initial;
+  std::optional<Colours> initial = std::nullopt;
   // Up on the first item goes to the last, Down on the last to the first;
   // otherwise they stay.
   bool wrap = true;

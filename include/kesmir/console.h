@@ -124,6 +124,8 @@ class KESMIR_EXPORT Console {
   void Put(std::uint8_t code);  // one code, no Ctrl-Break check
   // The key an input event gives, Ctrl-Break and the end of input acted on.
   Key KeyOf(const InputEvent& event);
+  // The scan code ReadKey left after a 0, as a key, taken.
+  std::optional<Key> TakePendingScan();
   void LineFeed();
   void Scroll();
   void CheckBreak();

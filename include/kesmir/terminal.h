@@ -54,7 +54,7 @@ enum class LocaleSource : std::uint8_t {
 struct TerminalOptions {
   // The name the notice of a terminal too small and every error line give;
   // empty: the name the program was started by.
-  std::string program_name;
+  std::string program_name = {};
   BreakAction on_break = BreakAction::kEndProgram;
   ScreenAtEnd at_end = ScreenAtEnd::kLastPicture;
   LocaleSource locale = LocaleSource::kEnvironment;

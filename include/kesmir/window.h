@@ -33,7 +33,7 @@ struct WindowStyle {
   // The inside's colours, and the frame's and the title's unless `border`
   // gives others.
   Colours colours{TextColour(kWhite), TextBackground(kBlue)};
-  std::optional<Colours> border;
+  std::optional<Colours> border = std::nullopt;
   // The code the inside is filled with.
   std::uint8_t fill = ' ';
   // A shadow on the two columns right of the window, from its second row

@@ -125,17 +125,25 @@ std::uint8_t Console::ReadKey() {
   return result;
 }
 
+std::optional<Key> Console::TakePendingScan() {
+  if (!pending_scan_) return std::nullopt;
+  const Key key = Key::Extended(*pending_scan_);
+  pending_scan_.reset();
+  return key;
+}
+
 Key Console::ReadWholeKey() {
+  if (const std::optional<Key> key = TakePendingScan()) {
+    CheckBreak();
+    return *key;
+  }
   const std::uint8_t code = ReadKey();
   return code == keycode::kExtended ? Key::Extended(ReadKey()) : Key::Char(code);
 }
 
 std::optional<Key> Console::ReadKeyWithin(int ms) {
-  std::optional<Key> key;
-  if (pending_scan_) {
-    key = Key::Extended(*pending_scan_);
-    pending_scan_.reset();
-  } else {
+  std::optional<Key> key = TakePendingScan();
+  if (!key) {
     Present();
     if (const std::optional<InputEvent> event = backend_.NextInputWithin(ms)) key = KeyOf(*event);
   }

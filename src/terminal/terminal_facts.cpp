@@ -65,7 +65,8 @@ std::string LocaleCodeset() {
 std::string EnvironmentCodeset() {
   locale_t named = newlocale(LC_CTYPE_MASK, "", nullptr);
   if (named == nullptr) {
-    const std::string_view from_name = CodesetOfLocaleName(NamedLocale());
+    const std::string name = NamedLocale();
+    const std::string_view from_name = CodesetOfLocaleName(name);
     return from_name.empty() ? std::string("ANSI_X3.4-1968") : std::string(from_name);
   }
   const char* langinfo = nl_langinfo_l(CODESET, named);

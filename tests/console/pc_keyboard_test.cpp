@@ -47,6 +47,13 @@ TEST(PcKeyboardTest, NamesAreReadWhateverTheirCaseAndModifiers) {
   }
 }
 
+// Ctrl-Break taken as a key has a name of its own, though no column of the
+// tables gives its code.
+TEST(PcKeyboardTest, CtrlBreakTakenAsAKeyIsNamed) {
+  EXPECT_EQ(KeyName(pc::kCtrlBreak), "Ctrl+Break");
+  EXPECT_EQ(KeyName(Key::Extended(200)), "E200");
+}
+
 TEST(PcKeyboardTest, ANameNoKeyHasGivesNothing) {
   for (const char* text : {"", "F13", "Shift+", "Shift+Shift", "Ctrl+1", "Alt+Keypad0", "Dwon"}) {
     SCOPED_TRACE(text);
