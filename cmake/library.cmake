@@ -12,6 +12,13 @@
 # kesmir::kesmir, and only once something links it.
 include(GNUInstallDirs)
 
+# The public interface, one header a name: installed, and each compiled on
+# its own by the tests.
+set(kesmir_public_headers backend bar_menu colours console cp437 export glyphs kesmir keys
+                          pc_keyboard screen scripted_backend terminal toolkit window)
+list(TRANSFORM kesmir_public_headers PREPEND ${PROJECT_SOURCE_DIR}/include/kesmir/)
+list(TRANSFORM kesmir_public_headers APPEND .h)
+
 set(kesmir_parts kesmir_console kesmir_toolkit kesmir_terminal_record kesmir_terminal_input
                  kesmir_terminal_output kesmir_terminal)
 set(kesmir_objects "")

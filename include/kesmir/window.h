@@ -23,6 +23,12 @@ struct Box {
   friend constexpr bool operator==(const Box&, const Box&) = default;
 };
 
+// The box with `by` cells more on every side: the window round a bar
+// menu's Area, say.
+constexpr Box Grown(const Box& box, int by = 1) {
+  return Box{box.left - by, box.top - by, box.right + by, box.bottom + by};
+}
+
 enum class FrameStyle : std::uint8_t {
   kSingle,  // ┌─┐ │ └─┘
   kDouble,  // ╔═╗ ║ ╚═╝

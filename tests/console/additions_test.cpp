@@ -72,9 +72,7 @@ TEST_F(ConsoleTest, WriteAtIsCutAtTheScreensEdgesAndNeverScrolls) {
   const Case cases[] = {
       {78, 25, "abcdef", 78, "abc"},  // the last cell is written, nothing scrolls
       {-1, 1, "abcdef", 1, "cdef"},   // columns -1 and 0 are off the screen
-      {81, 1, "abc", 0, ""},
-      {1, 0, "abc", 0, ""},
-      {1, 26, "abc", 0, ""},
+      {81, 1, "abc", 0, ""},         {1, 0, "abc", 0, ""}, {1, 26, "abc", 0, ""},
   };
   const Colours colours{TextColour(kBlack), TextBackground(kCyan)};
   for (const Case& c : cases) {
@@ -204,22 +202,22 @@ TEST_P(TextFromUtf8Test, GivesTheCodesOfTheGlyphs) {
   EXPECT_EQ(TextFromUtf8(GetParam().utf8), GetParam().codes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextFromUtf8Test,
-    ::testing::Values(
-        Utf8Case{"ascii", "Name: Bo", "Name: Bo"},
-        Utf8Case{"controls_stay", "a\r\n\tb\a", "a\r\n\tb\a"},
-        Utf8Case{"latin_letters", "née Zoë £", "n\x82"
-                                              "e Zo\x89 \x9c"},
-        Utf8Case{"pictures_and_lines", "☺►═╗█", "\x01\x10\xcd\xbb\xdb"},
-        Utf8Case{"no_break_space", "\u00a0", "\xff"},
-        Utf8Case{"no_pc_glyph", "€ ✓", "? ?"},
-        Utf8Case{"stray_continuation", "a\x80z", "a?z"},
-        Utf8Case{"overlong", "\xc0\xaf", "??"},
-        Utf8Case{"surrogate", "\xed\xa0\x80", "???"},
-        Utf8Case{"cut_short", "ab\xe2\x95", "ab??"},
-        Utf8Case{"past_unicode", "\xf4\x90\x80\x80", "????"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, TextFromUtf8Test,
+                         ::testing::Values(Utf8Case{"ascii", "Name: Bo", "Name: Bo"},
+                                           Utf8Case{"controls_stay", "a\r\n\tb\a", "a\r\n\tb\a"},
+                                           Utf8Case{"latin_letters", "née Zoë £",
+                                                    "n\x82"
+                                                    "e Zo\x89 \x9c"},
+                                           Utf8Case{"pictures_and_lines", "☺►═╗█",
+                                                    "\x01\x10\xcd\xbb\xdb"},
+                                           Utf8Case{"no_break_space", "\u00a0", "\xff"},
+                                           Utf8Case{"no_pc_glyph", "€ ✓", "? ?"},
+                                           Utf8Case{"stray_continuation", "a\x80z", "a?z"},
+                                           Utf8Case{"overlong", "\xc0\xaf", "??"},
+                                           Utf8Case{"surrogate", "\xed\xa0\x80", "???"},
+                                           Utf8Case{"cut_short", "ab\xe2\x95", "ab??"},
+                                           Utf8Case{"past_unicode", "\xf4\x90\x80\x80", "????"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TextUtf8Test, EveryCodeButZeroComesBack) {
   for (int code = 1; code < 256; ++code) {
