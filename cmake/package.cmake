@@ -29,6 +29,8 @@ set(CPACK_COMPONENTS_ALL program library development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The shlibs file of the package that has a shared library (the library's).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 
 # Each description's first line is that package's summary. The summary of
 # the whole project, which CPack would put before each of them, is left at
@@ -44,7 +46,6 @@ string(JOIN "\n" CPACK_DEBIAN_PROGRAM_DESCRIPTION
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${kesmir_library_package})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
 string(JOIN "\n" CPACK_DEBIAN_LIBRARY_DESCRIPTION
   "Library for DOS-style full-screen menu programs on Linux terminals"
   "An 80x25 colour text console with the keyboard of a PC, a toolkit of frames,"
@@ -67,8 +68,10 @@ string(JOIN "\n" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "This package holds the headers, the static library, the CMake package"
   "(find_package(kesmir)), the pkg-config file and the manual page kesmir(3).")
 
-# CPack calls ldconfig from maintainer scripts of its own; Debian has a
-# trigger for that. The library's package gets the trigger in their place.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-ldconfig-trigger.cmake)
+# What CPack leaves for Debian's tools to do is done once the packages are
+# built (cmake/debian-packages.cmake): the ldconfig trigger, the static
+# library without its debugging sections.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-packages.cmake)
 set(CPACK_KESMIR_LIBRARY_PACKAGE ${kesmir_library_package})
+set(CPACK_KESMIR_DEVELOPMENT_PACKAGE ${kesmir_development_package})
 include(CPack)

@@ -55,6 +55,10 @@ void ListNames(Console& console, const std::vector<Text>& names) {
 
 }  // namespace
 
+std::vector<Text> SampleNames() {
+  return {TextFromUtf8("Zoë Ångström"), TextFromUtf8("Jürgen Müller")};
+}
+
 std::vector<Text> Run(Console& console, std::vector<Text> names) {
   console.SetTextAttr(kBackdrop);
   console.ClearScreen();

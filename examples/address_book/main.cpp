@@ -15,8 +15,7 @@ int main() {
     return 1;
   }
   kesmir::Console console(*terminal);
-  const std::vector<kesmir::Text> names = address_book::Run(
-      console, {kesmir::TextFromUtf8("Zoë Ångström"), kesmir::TextFromUtf8("Jürgen Müller")});
+  const std::vector<kesmir::Text> names = address_book::Run(console, address_book::SampleNames());
   terminal->HandBack();
   for (const kesmir::Text& name : names) std::printf("%s\n", kesmir::TextToUtf8(name).c_str());
 }

@@ -12,9 +12,8 @@ namespace {
 using examples::InColours;
 using examples::Shows;
 using kesmir::Text;
-using kesmir::TextFromUtf8;
 
-const std::vector<Text> kGiven = {TextFromUtf8("Zoë Ångström"), TextFromUtf8("Jürgen Müller")};
+const std::vector<Text> kGiven = address_book::SampleNames();
 
 // The picture each key was read on: the backend records one before every
 // key the program waits for.
@@ -34,11 +33,8 @@ TEST_F(AddressBookTest, TheMenuStandsFramedWithTheBarOnItsFirstItem) {
   EXPECT_EQ(RunWith(), kGiven);
   EXPECT_TRUE(Shows(Before(0), 25, 1, {"Address book · a kesmir example"}));
   EXPECT_TRUE(Shows(Before(0), 4, 3,
-                    {"╔═════ Menu ═════╗",
-                     "║ Add a name     ║",
-                     "║ List the names ║",
-                     "║ Quit           ║",
-                     "╚════════════════╝"}));
+                    {"╔═════ Menu ═════╗", "║ Add a name     ║", "║ List the names ║",
+                     "║ Quit           ║", "╚════════════════╝"}));
   EXPECT_TRUE(InColours(Before(0), 4, 5, 20, 0x0F)) << "the bar: white on black";
   EXPECT_TRUE(InColours(Before(0), 5, 6, 6, 0x74)) << "L, red on light grey";
   EXPECT_TRUE(InColours(Before(0), 5, 7, 20, 0x70));
@@ -47,7 +43,7 @@ TEST_F(AddressBookTest, TheMenuStandsFramedWithTheBarOnItsFirstItem) {
 
 TEST_F(AddressBookTest, ANameReadInItsWindowIsListedAfterTheOthers) {
   backend.Type("a").Type("Bo").Char(kesmir::keycode::kEnter);  // keys 0-3
-  backend.Type("l").Type(" ").Type("q");                        // keys 4-6
+  backend.Type("l").Type(" ").Type("q");                       // keys 4-6
   const std::vector<Text> names = RunWith();
   EXPECT_TRUE(Shows(Before(3), 18, 11,
                     {"╔═════════════════ New name ═════════════════╗",
@@ -78,8 +74,8 @@ TEST_F(AddressBookTest, TheListShowsTheLatestTenOfMore) {
   for (char c = 'a'; c < 'a' + 12; ++c) twelve.push_back(Text("name ") + c);
   backend.Type("L").Type(" ").Type("Q");
   EXPECT_EQ(RunWith(twelve).size(), 12u);
-  EXPECT_TRUE(Shows(Before(1), 18, 6,
-                    {"╔═════════════════ 12 names ═════════════════╗", "║ ► name c"}));
+  EXPECT_TRUE(
+      Shows(Before(1), 18, 6, {"╔═════════════════ 12 names ═════════════════╗", "║ ► name c"}));
   EXPECT_TRUE(Shows(Before(1), 18, 16, {"║ ► name l", "╚═══"}));
 }
 

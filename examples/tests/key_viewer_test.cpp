@@ -32,21 +32,18 @@ TEST(KeyViewerTest, EveryKeyGetsARowWithItsCodesAndName) {
   kesmir::Console console(backend);
   key_viewer::Run(console);
   EXPECT_EQ(backend.keys_left(), 0u);
-  EXPECT_TRUE(Shows(console.screen(), 2, 16,
-                    {"┌─────── Keys: code, scan, name ───────┐",
-                     "│  97   0  a                           │",
-                     "│   0  72  Up                          │",
-                     "│   0   0  Ctrl+Break                  │",
-                     "│ 130   0  é                           │",
-                     "│  27   0  Esc                         │",
-                     "│  27   0  Esc                         │",
-                     "└──────────────────────────────────────┘"}));
+  EXPECT_TRUE(Shows(
+      console.screen(), 2, 16,
+      {"┌─────── Keys: code, scan, name ───────┐", "│  97   0  a                           │",
+       "│   0  72  Up                          │", "│   0   0  Ctrl+Break                  │",
+       "│ 130   0  é                           │", "│  27   0  Esc                         │",
+       "│  27   0  Esc                         │", "└──────────────────────────────────────┘"}));
 }
 
 TEST(KeyViewerTest, OnlyTwoEscsInARowEndIt) {
   kesmir::ScriptedBackend backend;
-  for (const Key key : {pc::kEsc.plain, Key::Char('x'), pc::kEsc.plain, pc::kEsc.plain,
-                        Key::Char('y')}) {
+  for (const Key key :
+       {pc::kEsc.plain, Key::Char('x'), pc::kEsc.plain, pc::kEsc.plain, Key::Char('y')}) {
     Press(backend, key);
   }
   kesmir::Console console(backend);

@@ -17,12 +17,11 @@ inline ::testing::AssertionResult Shows(const kesmir::Screen& screen, int left, 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = top + static_cast<int>(i);
     const kesmir::Text want = kesmir::TextFromUtf8(rows[i]);
-    const kesmir::Text got =
-        screen.RowText(row, left, left + static_cast<int>(want.size()) - 1);
+    const kesmir::Text got = screen.RowText(row, left, left + static_cast<int>(want.size()) - 1);
     if (got != want) {
-      return ::testing::AssertionFailure() << "row " << row << " shows \""
-                                           << kesmir::TextToUtf8(got) << "\", not \""
-                                           << rows[i] << "\"";
+      return ::testing::AssertionFailure()
+             << "row " << row << " shows \"" << kesmir::TextToUtf8(got) << "\", not \"" << rows[i]
+             << "\"";
     }
   }
   return ::testing::AssertionSuccess();
