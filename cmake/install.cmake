@@ -10,7 +10,8 @@
 #                lib/libkesmir.a, the CMake package (lib/cmake/kesmir: the
 #                targets kesmir::kesmir and kesmir::kesmir_static, the
 #                version file), lib/pkgconfig/kesmir.pc, the library's manual
-#                page in share/man/man3, a copyright file and changelog in
+#                page in share/man/man3, the reference of the interface
+#                (docs/library.md), a copyright file and changelog in
 #                share/doc/libkesmir-dev.
 # Inside another project only the library and its development files are
 # installed, and only where that project asks for them (KESMIR_INSTALL).
@@ -130,3 +131,7 @@ foreach(component_package IN ITEMS "program;kesmir" "library;${kesmir_library_pa
   install(FILES ${kesmir_copyright} ${kesmir_changelog}
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
+# The reference of the interface, from the headers' own comments.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${kesmir_development_package}
+        COMPONENT development)

@@ -39,11 +39,11 @@ class KESMIR_EXPORT BarMenu {
   Box Area(int column, int row) const;
 
   // Draws the items at (column, row), the bar on the highlighted one, and
-  // reads keys with the cursor hidden: Up and Down (and the keypad's) move
-  // the bar, Home and End to the first and the last item; Enter gives the
-  // highlighted item, an initial gives its item at once, Esc (and
-  // Ctrl-Break taken as a key) nothing. Every other key does nothing. The
-  // bar stays on the item given, for the next Run.
+  // reads keys with the cursor hidden: Up and Down move the bar, Home and
+  // End to the first and the last item; Enter gives the highlighted item,
+  // an initial gives its item at once, Esc (and Ctrl-Break taken as a key)
+  // nothing. Every other key does nothing. The bar stays on the item
+  // given, for the next Run.
   std::optional<int> Run(Console& console, int column, int row);
 
   int highlighted() const { return highlighted_; }
