@@ -59,8 +59,7 @@ quietly "$work/e2e.log" cmake --build build --parallel "$JOBS" --target e2e_test
 in_tmux() {
   KESMIR_EXAMPLES=$1 LD_LIBRARY_PATH=$libdir "$e2e" --gtest_brief=1 --gtest_filter="$2" \
     >"$work/tmux.log" 2>&1 || { cat "$work/tmux.log"; return 1; }
-  echo "in tmux, the programs in $1: $(grep -c '^\[       OK' "$work/tmux.log" || true) e2e tests" \
-    "passed ($(grep -E '^\[  PASSED' "$work/tmux.log"))"
+  echo "in tmux, the programs in $1: $(grep -E '^\[  PASSED' "$work/tmux.log")"
 }
 
 step "the README's first example, with DIR/include and pkg-config alone"
@@ -102,7 +101,8 @@ no_gzip=$(bash .ci/path-without.sh "$work/path-without-gzip" gzip) || fail "no P
 for by in subdirectory fetch; do
   build=$work/consumer-$by
   quietly "$work/consumer-$by.log" env PATH="$no_gzip" cmake -S tests/consumer -B "$build" \
-    -D KESMIR_BY="$by" -D KESMIR_SOURCE="$root" || fail "configuring the consumer ($by)"
+    -D KESMIR_BY="$by" -D KESMIR_SOURCE="$root" -D KESMIR_COMMIT="$(git rev-parse HEAD)" ||
+    fail "configuring the consumer ($by)"
   quietly "$work/consumer-$by-build.log" env PATH="$no_gzip" cmake --build "$build" \
     --parallel "$JOBS" || fail "building the consumer ($by)"
   grep -q '^CMAKE_BUILD_TYPE:STRING=$' "$build/CMakeCache.txt" || fail "$by: a build type was set"
