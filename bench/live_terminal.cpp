@@ -493,6 +493,7 @@ class PassBackend : public Backend {
     if (empty()) return {InputEvent::Kind::kEndOfInput, {}};
     return {InputEvent::Kind::kKey, keys_[first_++ % keys_.size()]};
   }
+  std::optional<InputEvent> NextInputWithin(int) override { return NextInput(); }
   bool BreakPending() override { return false; }
   void TakeBreak() override {}
   void Sleep(int) override {}

@@ -185,7 +185,7 @@ void Console::ReadLine() {
 std::optional<Text> Console::ReadText(std::size_t max_length) {
   // The cursor stays left of column 80: a code echoed there would wrap it
   // to the next row, or scroll the screen from the last.
-  const std::size_t room = static_cast<std::size_t>(kColumns - cursor_.column);
+  const auto room = static_cast<std::size_t>(kColumns - cursor_.column);
   const std::size_t most = std::min({max_length, room, kTextCapacity});
   const bool was_visible = cursor_.visible;
   ShowCursor(true);
