@@ -60,8 +60,10 @@ std::string LocaleCodeset() {
 }
 
 // The character set of the locale the environment names, loaded apart
-// from the process's (which stays as it is); where it cannot be loaded,
-// the set its name carries, as above.
+// from the process's, which stays as it is: used by this thread for the
+// one question (nl_langinfo_l gives the C locale's set in a program linked
+// wholly static). Where it cannot be loaded, the set its name carries, as
+// above.
 std::string EnvironmentCodeset() {
   locale_t named = newlocale(LC_CTYPE_MASK, "", nullptr);
   if (named == nullptr) {
@@ -69,8 +71,10 @@ std::string EnvironmentCodeset() {
     const std::string_view from_name = CodesetOfLocaleName(name);
     return from_name.empty() ? std::string("ANSI_X3.4-1968") : std::string(from_name);
   }
-  const char* langinfo = nl_langinfo_l(CODESET, named);
+  const locale_t before = uselocale(named);
+  const char* langinfo = nl_langinfo(CODESET);
   std::string codeset = langinfo != nullptr ? langinfo : "";
+  uselocale(before);
   freelocale(named);
   return codeset;
 }
