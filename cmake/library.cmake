@@ -65,7 +65,7 @@ if(NOT KESMIR_STATIC AND (PROJECT_IS_TOP_LEVEL OR BUILD_SHARED_LIBS))
     SOVERSION ${PROJECT_VERSION_MAJOR}
     LINK_DEPENDS ${kesmir_exports})
   target_link_options(kesmir_shared PRIVATE -Wl,--version-script=${kesmir_exports}
-                      -Wl,--no-undefined -Wl,--as-needed)
+                      -Wl,--as-needed)
   add_library(kesmir::kesmir ALIAS kesmir_shared)
 else()
   add_library(kesmir::kesmir ALIAS kesmir_static)

@@ -296,6 +296,20 @@ TEST_F(LinuxTerminalTest, EndHandsBackAndExitsWithTheStatus) {
   EXPECT_TRUE(SameModes(back, found_)) << "the child handed the modes back";
 }
 
+// Every error line names the program that runs: a read that fails, and the
+// hand-back that then cannot set the modes back.
+TEST_F(LinuxTerminalTest, ErrorLinesNameTheProgram) {
+  EXPECT_EXIT(
+      {
+        Open(TerminalOptions{.program_name = "tester"});
+        close(slave_);
+        terminal_->NextInput();
+      },
+      ::testing::ExitedWithCode(1),
+      "^tester: read on the terminal failed: Bad file descriptor\n"
+      "tester: cannot hand the terminal back: ");
+}
+
 // Recurses until the stack is gone; the padding keeps every frame real.
 int Overflow(int depth) {
   volatile char pad[1024];
