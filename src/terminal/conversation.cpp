@@ -126,6 +126,14 @@ std::string TabStopChanges(const TabStops& from, const TabStops& to) {
          "8";
 }
 
+// The second screen first, so that it is the last mode undone: the leave
+// bytes go to the picture on it, and the screen before comes back whole.
+void AppendSecondScreen(std::vector<Utterance>& out, const TerminalRecord& record) {
+  if (record.end_screen == EndScreen::kScreenBefore) {
+    Append(out, TerminalMode::kSecondScreen, record.facts.smcup);
+  }
+}
+
 }  // namespace
 
 std::optional<TerminalEvent> AnswerOf(const ControlSequence& s, const TerminalRecord& record) {
@@ -242,6 +250,7 @@ std::string Conversation::Questions(int columns) {
 
 std::vector<Utterance> Conversation::Opening(int columns) {
   std::vector<Utterance> out;
+  AppendSecondScreen(out, record_);
   Append(out, TerminalMode::kKeypad, record_.facts.smkx);
   // The questions draw (the probes, and what they erase after them): the
   // hand-back puts the cursor after them as after a picture.
@@ -254,6 +263,7 @@ std::vector<Utterance> Conversation::Opening(int columns) {
 
 std::vector<Utterance> Conversation::Return() const {
   std::vector<Utterance> out;
+  AppendSecondScreen(out, record_);
   Append(out, TerminalMode::kKeypad, record_.facts.smkx);
   Append(out, TerminalMode::kMetaSendsEscape, std::string(kSaveAndSetMeta));
   Append(out, TerminalMode::kInsertMode, std::string(kResetInsertMode));
@@ -392,6 +402,8 @@ std::optional<Conversation::Clock::time_point> Conversation::PictureWaitEnds() c
 
 std::string Conversation::Undo(TerminalMode mode) const {
   switch (mode) {
+    case TerminalMode::kSecondScreen:
+      return record_.facts.rmcup;
     case TerminalMode::kKeypad:
       return record_.facts.rmkx;
     case TerminalMode::kMetaSendsEscape: {

@@ -6,6 +6,8 @@
 // send come out; the shell does the reading and writing.
 //
 // The opening, in the order it is sent:
+//   smcup                   the second screen (terminfo), where the program
+//                           asked for the screen before to stay at the end
 //   smkx                    the keypad's application mode (terminfo)
 //   the questions, from the top-left cell, concealed (SGR 8):
 //     CSI ? 1036 $ p        metaSendsEscape's state (DECRQM), so that a
@@ -60,6 +62,7 @@ namespace kesmir {
 // A mode the program sets on the terminal; each is undone by bytes of its
 // own.
 enum class TerminalMode : std::uint8_t {
+  kSecondScreen,
   kKeypad,
   kMetaSendsEscape,
   kKeyboardProtocol,

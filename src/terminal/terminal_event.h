@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kesmir/screen.h"
 #include "processes.h"
-#include "screen.h"
 
 namespace kesmir::e2e {
 

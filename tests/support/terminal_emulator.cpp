@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 #include "palette.h"
 #include "visible.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "colours.h"
-#include "screen.h"
+#include "kesmir/colours.h"
+#include "kesmir/screen.h"
 
 namespace kesmir::testing {
 

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "colours.h"
-#include "cp437.h"
 #include "expected_screens.h"
+#include "kesmir/colours.h"
+#include "kesmir/cp437.h"
+#include "kesmir/screen.h"
 #include "palette.h"
 #include "processes.h"
 #include "scratch_dir.h"
-#include "screen.h"
 
 namespace kesmir::e2e {
 
@@ -216,6 +216,14 @@ class Tmux {
 constexpr const char* kEnvironment =
     "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
 
+// What runs in the pane, when not the menu program built beside the tests:
+// another program, and a shell command before it (text it leaves on the
+// screen, say).
+struct PaneRun {
+  std::string program = KESMIR_BIN;
+  std::string before;
+};
+
 // A fixture that runs the program in a private tmux server, in a scratch
 // directory of its own; both go at the end of the test.
 class ProgramInTmux : public ::testing::Test {
@@ -238,7 +246,9 @@ class ProgramInTmux : public ::testing::Test {
 
   // Runs the program in a pane of this size; the exit status and the
   // terminal's modes before and after are written to files.
-  void Start(int columns, int rows, const std::string& environment = kEnvironment) {
+  void Start(int columns, int rows, const std::string& environment = kEnvironment,
+             const PaneRun& run = {}) {
+    program_name_ = std::filesystem::path(run.program).filename().string();
     const std::filesystem::path script = dir_ / "run.sh";
     // The shell shares the terminal's process group: it takes Ctrl-C with
     // a handler of its own (an ignored signal would be inherited).
@@ -246,7 +256,8 @@ class ProgramInTmux : public ::testing::Test {
                           << "ulimit -c 0\n"
                           << "cd " << Quote(dir_.string()) << "\n"
                           << "stty -g > before\n"
-                          << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
+                          << run.before << "\n"
+                          << "env " << environment << " " << Quote(run.program) << "\n"
                           << "rc=$?\n"
                           << "stty -g > after\n"
                           << "echo $rc > status.new && mv status.new status\n"
@@ -270,7 +281,7 @@ class ProgramInTmux : public ::testing::Test {
   ::testing::AssertionResult Shows(const Screen& screen, int first = 1, int last = kRows) {
     const auto settled = [&] {
       if (!SamePicture(tmux_->Cells(), screen, first, last)) return false;
-      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), "kesmir");
+      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), program_name_);
       if (pid_ != 0 && !WaitingForKey(pid_)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return (pid_ == 0 || WaitingForKey(pid_)) &&
@@ -302,7 +313,7 @@ class ProgramInTmux : public ::testing::Test {
   }
 
   int ProgramPid() {
-    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), "kesmir")) != 0; });
+    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), program_name_)) != 0; });
     return pid_;
   }
 
@@ -312,6 +323,7 @@ class ProgramInTmux : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<Tmux> tmux_;
   int pid_ = 0;  // the program's, once seen
+  std::string program_name_ = "kesmir";
 };
 
 }  // namespace kesmir::e2e

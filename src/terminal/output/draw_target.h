@@ -6,10 +6,13 @@
 // may a run or the whole screen be erased) it asks here.
 #pragma once
 
+#include <string_view>
+
+#include "kesmir/screen.h"
 #include "look.h"
 #include "output_profile.h"
-#include "screen.h"
 #include "terminal_event.h"
+#include "terminal_record.h"
 
 namespace kesmir {
 
@@ -31,6 +34,11 @@ struct DrawTarget {
   // say).
   bool autowrap_on = false;
   bool autowrap_off = false;
+  // The program's name, as the notice of a terminal too small gives it.
+  std::string_view program = kDefaultProgramName;
+  // The screen is left empty at the end: the program asked for the one
+  // before, and the terminal has no second screen to keep it on.
+  bool empty_at_end = false;
 
   // Whether updates may be wrapped in synchronized output: terminfo names
   // it (Sync), or the terminal answered that it has it.

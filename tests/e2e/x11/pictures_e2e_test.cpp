@@ -18,16 +18,16 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
 #include "conversation.h"
 #include "expected_screens.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "key_decoder.h"
 #include "menu_program.h"
 #include "output_profile.h"
 #include "renderer.h"
-#include "scripted_backend.h"
 #include "terminal_profile.h"
-#include "toolkit.h"
 #include "x11_harness.h"
 
 namespace kesmir::e2e::x11 {
