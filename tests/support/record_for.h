@@ -4,6 +4,9 @@
 // columns where HT is used, autowrap on where a wrap is taken.
 #pragma once
 
+#include <cstdlib>
+#include <string>
+
 #include "terminal_profile.h"
 #include "terminal_record.h"
 
@@ -16,6 +19,23 @@ inline TerminalRecord RecordFor(const TerminalProfile& profile, bool rep_after_u
   if (profile.tabs) record.tab_probe = Answer::kYes;
   if (profile.wraps) record.autowrap_found = TerminalRecord::kModeSet;
   return record;
+}
+
+// What the program reads of the terminfo entry of `term` (TERM set for the
+// one call, then as it was), in a UTF-8 locale or an ASCII one.
+inline TerminalFacts FactsOfTerm(const std::string& term, bool utf8 = true) {
+  const char* was = std::getenv("TERM");
+  const std::string saved = was != nullptr ? was : "";
+  setenv("TERM", term.c_str(), 1);
+  TerminalFacts facts = GatherTerminalFacts();
+  if (was != nullptr) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+  facts.utf8 = utf8;
+  facts.codeset = utf8 ? "UTF-8" : "ANSI_X3.4-1968";
+  return facts;
 }
 
 }  // namespace kesmir::testing

@@ -18,14 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "app_fixture.h"
 #include "conversation.h"
 #include "expected_screens.h"
-#include "kesmir/console.h"
-#include "kesmir/scripted_backend.h"
-#include "kesmir/toolkit.h"
 #include "key_decoder.h"
-#include "menu_program.h"
 #include "output_profile.h"
+#include "record_for.h"
 #include "renderer.h"
 #include "terminal_profile.h"
 #include "x11_harness.h"
@@ -38,19 +36,28 @@ namespace {
 std::vector<Expected> HelpSteps() {
   ScriptedBackend backend;
   backend.Extended(scan::kF1).Char(keycode::kEnter);
-  Console console{backend};
-  Toolkit toolkit{console};
-  MenuProgram program{console, toolkit};
-  try {
-    program.Start();
-  } catch (const ProgramEnded&) {
-  }
+  testing::RunMenuProgram(backend);
   std::vector<Expected> steps;
   const auto& frames = backend.frames();
   // The menu and the about screen come first; the input's end after the last step.
   for (std::size_t i = 2; i + 1 < frames.size(); ++i)
     steps.push_back(Expected{frames[i].screen, frames[i].cursor});
   return steps;
+}
+
+// The pictures the tests look for: the menu, command C's screen, its echo, its about screen,
+// F1's about screen, then the help animation's steps.
+constexpr std::size_t kHelpStepsFrom = 5;
+std::vector<Expected> Pictures() {
+  std::vector<Expected> pictures;
+  for (const char* keys : {"", "c", "c x", "c x enter", "f1"}) {
+    const std::optional<Expected> expected = ExpectedAfter(keys);
+    if (!expected) return {};
+    pictures.push_back(*expected);
+  }
+  const std::vector<Expected> help = HelpSteps();
+  pictures.insert(pictures.end(), help.begin(), help.end());
+  return pictures;
 }
 
 // A file made where the shell waits for it.
@@ -171,7 +178,8 @@ class PicturesE2eTest : public ProgramInEmulator,
       std::istringstream said(ReadFile(dir_ / "terminal"));
       std::string term, colorterm;
       said >> term >> colorterm;
-      facts_ = FactsOf(term, colorterm);
+      facts_ = testing::FactsOfTerm(term);
+      facts_.colorterm = colorterm;
       const OutputProfile profile(ChooseProfile(facts_));
       for (std::size_t k = 0; k <= pictures.size(); ++k) {
         const std::string n = std::to_string(k);
@@ -190,23 +198,6 @@ class PicturesE2eTest : public ProgramInEmulator,
         ASSERT_NO_FATAL_FAILURE(then_steps());
       }
     };
-  }
-
-  // What the program reads of the terminal in a UTF-8 locale under this TERM and COLORTERM.
-  static TerminalFacts FactsOf(const std::string& term, const std::string& colorterm) {
-    const char* was = std::getenv("TERM");
-    const std::string saved = was != nullptr ? was : "";
-    setenv("TERM", term.c_str(), 1);
-    TerminalFacts facts = GatherTerminalFacts();
-    if (was != nullptr) {
-      setenv("TERM", saved.c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-    facts.colorterm = colorterm;
-    facts.utf8 = true;
-    facts.codeset = "UTF-8";
-    return facts;
   }
 
   // The program's picture as `plain_[plain]` shows; where not, both are kept in the scratch
@@ -230,15 +221,9 @@ class PicturesE2eTest : public ProgramInEmulator,
 };
 
 TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
-  std::vector<Expected> pictures;
-  for (const char* keys : {"", "c", "c x", "c x enter", "f1"}) {
-    const std::optional<Expected> expected = ExpectedAfter(keys);
-    ASSERT_TRUE(expected) << keys;
-    pictures.push_back(*expected);
-  }
-  const std::vector<Expected> help = HelpSteps();
-  ASSERT_EQ(help.size(), 35u) << "the help animation's steps";
-  pictures.insert(pictures.end(), help.begin(), help.end());
+  const std::vector<Expected> pictures = Pictures();
+  ASSERT_EQ(pictures.size(), kHelpStepsFrom + 35) << "the help animation's steps";
+  const std::vector<Expected> help(pictures.begin() + kHelpStepsFrom, pictures.end());
   DrawPlainly(pictures);
   ASSERT_NO_FATAL_FAILURE(Start(*FindEmulator(GetParam().emulator)));
   if (IsSkipped()) return;  // the emulator is not installed, or cannot start here
@@ -264,11 +249,11 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
     const std::optional<Picture> shot = Shot();
     if (!shot) continue;
     for (std::size_t k = 0; k < help.size(); ++k)
-      if (!seen[k] && shot->rgb == plain_[5 + k].rgb) seen[k] = true;
+      if (!seen[k] && shot->rgb == plain_[kHelpStepsFrom + k].rgb) seen[k] = true;
   }
   for (std::size_t k = 0; k < help.size(); ++k)
     EXPECT_TRUE(seen[k]) << GetParam().emulator << ": help step " << k + 1 << " never shown whole";
-  ExpectShows(5 + help.size() - 1, "the help's last picture");
+  ExpectShows(pictures.size() - 1, "the help's last picture");
   ASSERT_NO_FATAL_FAILURE(Type("Return"));
   ExpectShows(0, "the menu after the help");
   ASSERT_NO_FATAL_FAILURE(Type("q"));
@@ -283,18 +268,12 @@ TEST_P(PicturesE2eTest, EveryPictureAndEveryHelpStepIsExact) {
 // shows a pixel that neither the picture before nor the one after has there. (The cursor is
 // left out: its block goes where the drawing goes.)
 TEST_P(PicturesE2eTest, OverASlowLineNoScreenshotShowsACellOfNeitherPicture) {
-  std::vector<Expected> pictures;
-  for (const char* keys : {"", "c", "c x", "c x enter", "f1"}) {
-    const std::optional<Expected> expected = ExpectedAfter(keys);
-    ASSERT_TRUE(expected) << keys;
-    pictures.push_back(*expected);
-  }
-  const std::vector<Expected> help = HelpSteps();
-  pictures.insert(pictures.end(), help.begin(), help.end());
+  std::vector<Expected> pictures = Pictures();
+  ASSERT_GT(pictures.size(), kHelpStepsFrom);
   for (Expected& picture : pictures) picture.cursor.visible = false;
   // The menu, command C, its echo, its about screen, the menu again, F1's about screen, the help.
   std::vector<std::size_t> shown = {0, 1, 2, 3, 0, 4};
-  for (std::size_t k = 5; k < pictures.size(); ++k) shown.push_back(k);
+  for (std::size_t k = kHelpStepsFrom; k < pictures.size(); ++k) shown.push_back(k);
   const std::string then_shell =
       "while [ ! -e opening ]; do sleep 0.02; done\n"
       "saved=$(stty -g)\n"

@@ -365,28 +365,26 @@ TEST(RendererTest, ColourOrderRunsOnIntoTheNextRowAndDownTheEdges) {
     const TerminalRecord& record;
     const char* bytes;
   };
-  for (const Case& c :
-       {Case{synchronized, "\x1b[?2026h\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|\x1b[?2026l"},
-        Case{plain, "\x1b[5;40H\x1b[44m-\x1b[40b\r\n\x1b[C-\x1b[38b\r\x1b[93m|"}}) {
-    Renderer renderer(c.record);
+  // A run from (40, 5) past the last column on into row 6, through its '|'.
+  const auto runs_on = [](Renderer& renderer, Screen& screen) {
     renderer.set_order(Renderer::Order::kByColour);
-    Screen screen = GreyScreen();
     Render(renderer, screen);
     Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
     Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
     screen.at(1, 6).attr = Attr(1, 14);
-    EXPECT_EQ(Visible(Render(renderer, screen)), Visible(c.bytes));
+    return Visible(Render(renderer, screen));
+  };
+  for (const Case& c :
+       {Case{synchronized, "\x1b[?2026h\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|\x1b[?2026l"},
+        Case{plain, "\x1b[5;40H\x1b[44m-\x1b[40b\r\n\x1b[C-\x1b[38b\r\x1b[93m|"}}) {
+    Renderer renderer(c.record);
+    Screen screen = GreyScreen();
+    EXPECT_EQ(runs_on(renderer, screen), Visible(c.bytes));
   }
 
-  const TerminalRecord record = testing::RecordFor(profile);
-  Renderer renderer(record);
-  renderer.set_order(Renderer::Order::kByColour);
+  Renderer renderer(plain);
   Screen screen = GreyScreen();
-  Render(renderer, screen);
-  Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
-  Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
-  screen.at(1, 6).attr = Attr(1, 14);
-  Render(renderer, screen);
+  runs_on(renderer, screen);
 
   for (int row = 10; row <= 13; ++row) {
     Paint(screen, 2, row, "##", Attr(1, 7));

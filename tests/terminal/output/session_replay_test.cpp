@@ -27,23 +27,6 @@ namespace {
 using bench::RecordReferenceSession;
 using bench::Session;
 
-// The facts of a terminfo entry, read as the program reads them, in a UTF-8
-// locale or an ASCII one.
-TerminalFacts FactsOf(const char* term, bool utf8) {
-  const char* was = std::getenv("TERM");
-  const std::string saved = was != nullptr ? was : "";
-  setenv("TERM", term, 1);
-  TerminalFacts facts = GatherTerminalFacts();
-  if (was != nullptr) {
-    setenv("TERM", saved.c_str(), 1);
-  } else {
-    unsetenv("TERM");
-  }
-  facts.utf8 = utf8;
-  facts.codeset = utf8 ? "UTF-8" : "ANSI_X3.4-1968";
-  return facts;
-}
-
 struct WrapCase {
   const char* term;
   bool utf8;
@@ -59,7 +42,7 @@ class WrapAtOnceReplayTest : public ::testing::TestWithParam<WrapCase> {};
 TEST_P(WrapAtOnceReplayTest, EveryPictureShowsExactly) {
   const WrapCase& c = GetParam();
   TerminalRecord record;
-  record.facts = FactsOf(c.term, c.utf8);
+  record.facts = testing::FactsOfTerm(c.term, c.utf8);
   if (!record.facts.terminfo_found) GTEST_SKIP() << "no terminfo entry for " << c.term;
   record.profile = ChooseProfile(record.facts);
   ASSERT_TRUE(record.profile.wraps_at_once) << c.term << ": terminfo has am without xenl";
