@@ -11,8 +11,9 @@
 //     nothing: the Alt form of that byte. ESC ESC then nothing: two kEsc.
 //   - ESC and a byte from 0x80 on: kEsc, then the character on its own.
 // Control strings (OSC, DCS, SOS, PM, APC) are read up to BEL, ST, CAN or
-// SUB without keeping their bytes; one that never ends stops at the first
-// pause, at an ESC that starts another sequence, or at an urgent byte.
+// SUB; a device control string ended by ST is kept (up to kMaxStringBytes),
+// the others give nothing. One that never ends stops at the first pause, at
+// an ESC that starts another sequence, or at an urgent byte.
 // A byte that cannot continue a sequence settles it as a pause would and is
 // then read on its own, so Enter or Ctrl-C after a broken sequence count.
 #include "tokenizer.h"
@@ -245,6 +246,8 @@ bool Tokenizer::C1Introducer(char32_t cp) {
     case 0x9E:
     case 0x9F:
       state_ = State::kString;
+      intro_ = cp == 0x90 ? 'P' : 0;  // only a device control string is kept
+      string_.clear();
       return true;
     default:
       return cp < 0xA0;
@@ -274,6 +277,7 @@ void Tokenizer::StepEsc(std::uint8_t b, std::vector<Token>& out) {
   } else if (IsStringIntro(b)) {
     state_ = State::kStringIntro;
     intro_ = b;
+    string_.clear();
   } else if (b < 0x80) {
     ToGround();
     out.push_back(ByteToken(b, true));
@@ -374,11 +378,29 @@ void Tokenizer::StepStringIntro(std::uint8_t b, std::vector<Token>& out) {
   }
 }
 
+void Tokenizer::KeepString(std::uint8_t b) {
+  if (intro_ != 'P') return;
+  // One byte past the most kept marks the string as too long to keep.
+  if (string_.size() <= kMaxStringBytes) string_.push_back(static_cast<char>(b));
+}
+
+// ST: a device control string kept whole is a token.
+void Tokenizer::EndString(std::vector<Token>& out) {
+  if (intro_ == 'P' && string_.size() <= kMaxStringBytes) {
+    Token t;
+    t.kind = Token::Kind::kDcs;
+    t.text = std::move(string_);
+    out.push_back(std::move(t));
+  }
+  string_.clear();
+  ToGround();
+}
+
 void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
   if (string_esc_) {
     string_esc_ = false;
+    if (b == '\\') return EndString(out);  // ST
     ToGround();
-    if (b == '\\') return;  // ST
     // An ESC inside a string ends it and starts a sequence of its own.
     EnterSequence(State::kEsc, false, false);
     StepEsc(b, out);
@@ -396,11 +418,15 @@ void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
       ToGround();
       return;
     case 0x9C:
-      // ST as U+009C in UTF-8, or as the byte itself in a single-byte set.
-      if (after_c2 || single_byte_) ToGround();
+      // ST as U+009C in UTF-8 (its first byte kept already), or as the byte
+      // itself in a single-byte set.
+      if (after_c2 && !string_.empty()) string_.pop_back();
+      if (after_c2 || single_byte_) return EndString(out);
+      KeepString(b);
       return;
     default:
-      return;  // the string's content is not kept
+      KeepString(b);
+      return;
   }
 }
 

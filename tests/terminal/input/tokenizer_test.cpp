@@ -38,6 +38,9 @@ std::string Describe(const std::vector<Token>& tokens) {
         s += "LINUX ";
         s += static_cast<char>(t.final_byte);
         continue;
+      case Token::Kind::kDcs:
+        s += "DCS " + t.text;
+        continue;
       case Token::Kind::kCsi:
         s += "CSI ";
         break;
@@ -100,6 +103,8 @@ TEST_P(TokenizerTest, SameWholeAndSplitAtEveryPoint) {
 }
 
 const std::string kOverLong = "\x1b[" + std::string(Tokenizer::kMaxSequenceBytes + 1, '1') + "~a";
+const std::string kOverLongString =
+    "\x1bP2$u" + std::string(Tokenizer::kMaxStringBytes, '1') + "\x1b\\q";
 
 const TokenCase kTokens[] = {
     {"letter", "a", "T97"},
@@ -131,7 +136,15 @@ const TokenCase kTokens[] = {
      "A",
      "CSI A"},
     {"OSC dropped", "\x1b]0;title\x07q", "T113"},
-    {"DCS dropped", "\x1bP>|xterm\x1b\\q", "T113"},
+    {"DCS kept", "\x1bP>|xterm\x1b\\q", "DCS >|xterm T113"},
+    {"tab-stop report", "\x1bP2$u1/9/17\x1b\\", "DCS 2$u1/9/17"},
+    {"DCS ended by BEL dropped", "\x1bP2$u1/9\x07q", "T113"},
+    {"DCS cut short by ESC dropped", "\x1bP2$u1/9\x1b[Aq", "CSI A T113"},
+    {"8 bit DCS in UTF-8",
+     "\xc2\x90"
+     "2$u9\xc2\x9cq",
+     "DCS 2$u9 T113"},
+    {"over long DCS dropped", kOverLongString, "T113"},
     {"APC dropped", "\x1b_Gi=1\x1b\\q", "T113"},
     {"mouse report dropped", "\x1b[M !!q", "T113"},
     {"CSI M a key", "\x1b[Mq", "CSI M T113", {.mouse_reports = false}},
@@ -145,6 +158,11 @@ const TokenCase kTokens[] = {
      {.latin1 = true}},
     {"Latin-1 after ESC", "\x1b\xe9", "ESC T233", {.latin1 = true}},
     {"Latin-1 OSC ended by ST byte", "\x1b]0;\xe9\x9cq", "T113", {.latin1 = true}},
+    {"Latin-1 8 bit DCS",
+     "\x90"
+     "2$u9\x9cq",
+     "DCS 2$u9 T113",
+     {.latin1 = true}},
     {"bad UTF-8 dropped", "\xc0\xaf\xffq", "T113"},
 };
 
