@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -135,7 +136,10 @@ inline double BlueShare(const Picture& picture) {
   return pixels == 0 ? 0.0 : static_cast<double>(blue) / static_cast<double>(pixels);
 }
 
-// A private Xvfb on the first free display from :90 to :99, for the whole test program.
+// A private Xvfb for the whole test program, on a display it picks itself. Xvfb is told to
+// take the first display nobody holds and to write its number back (-displayfd): a display
+// picked here by its lock file could be taken by a second test program in the same instant,
+// which then drew on the first one's server and lost its windows when that one ended.
 class VirtualDisplay {
  public:
   static VirtualDisplay& Shared() {
@@ -156,35 +160,57 @@ class VirtualDisplay {
 
   void Begin() {
     tried_ = true;
-    for (int number = 90; number <= 99 && name_.empty(); ++number) {
-      if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(number);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        setsid();
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the tests, however they end
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      const bool up = WaitUntil(
-          [&] {
-            return waitpid(pid, nullptr, WNOHANG) == 0 &&
-                   RunCommand("xdpyinfo -display " + name + " >/dev/null 2>&1", 3).status == 0;
-          },
-          10000);
-      if (up) {
-        name_ = name;
-        pid_ = pid;
-      } else {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
+    int number_pipe[2];
+    if (pipe2(number_pipe, O_CLOEXEC) != 0) {
+      failure_ = "no pipe for Xvfb's display number";
+      return;
     }
-    if (name_.empty()) failure_ = "no Xvfb could start on displays :90 to :99";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      dup2(number_pipe[1], 3);  // dup2 clears close-on-exec on the copy
+      setsid();
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the tests, however they end
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(number_pipe[1]);
+    const std::string number = ReadDisplayNumber(number_pipe[0]);
+    close(number_pipe[0]);
+    const std::string name = ":" + number;
+    if (pid > 0 && !number.empty() &&
+        RunCommand("xdpyinfo -display " + name + " >/dev/null 2>&1", 3).status == 0) {
+      name_ = name;
+      pid_ = pid;
+      return;
+    }
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    failure_ = "Xvfb did not start (it names no display within 10 s)";
+  }
+
+  // The display number Xvfb writes once it listens, a line of digits; empty when it ends or
+  // says nothing within 10 s.
+  static std::string ReadDisplayNumber(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char bytes[16];
+      const ssize_t got = read(fd, bytes, sizeof bytes);
+      if (got <= 0) return {};
+      line.append(bytes, static_cast<std::size_t>(got));
+    }
+    const std::size_t end = line.find('\n');
+    if (end == std::string::npos || end == 0) return {};
+    line.resize(end);
+    return line.find_first_not_of("0123456789") == std::string::npos ? line : std::string{};
   }
 
   void Stop() {
