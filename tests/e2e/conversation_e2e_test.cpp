@@ -106,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(Splits, SplitAnswerTest, ::testing::ValuesIn(kSplits),
                            return std::string(param_info.param.name);
                          });
 
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// with CSI as 9B and sends Up as 9B 41 and Down as 8F 42, in UTF-8 as in
+// ISO-8859-1: the answers are answers and the keys keys. Up (onto Quit),
+// Down, Up and Enter then end the program with 0; a 9B or 8F dropped would
+// leave A or B to run their commands, an answer read as keys its `;` to
+// open the about screen.
+class EightBitTerminalTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EightBitTerminalTest, AnswersAreAnswersAndKeysAreKeys) {
+  PtyProgram program;
+  PtySetup setup = Played();
+  setup.environment = {std::string("LC_ALL=") + GetParam()};
+  ASSERT_TRUE(program.Start(setup));
+  ASSERT_TRUE(Asked(program));
+  program.Type("\x9b?1036;2$y\x9b?2026;0$y\x9b?1;3;1R\x9b?1;80;1R\x9b?64;1;2;6;22c");
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type(
+      "\x9b"
+      "A\x8f"
+      "B\x9b"
+      "A\r");
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000))) << "8-bit controls read as other keys";
+  EXPECT_EQ(::testing::PrintToString(program.LeftForTheNextReader()), ::testing::PrintToString(""));
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EightBitTerminalTest,
+                         ::testing::Values("C.UTF-8", "en_US.ISO-8859-1"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                           return std::string(param_info.param) == "C.UTF-8" ? "Utf8" : "Latin1";
+                         });
+
 // Esc typed just before the answers: the Esc key acts (Enter on the first
 // line runs command A), and the answers are answers. Enter, Enter then
 // leave command A and its about screen, and q quits.

@@ -110,6 +110,7 @@ class Tokenizer {
   void Step(std::uint8_t byte, std::vector<Token>& out);
   void StepGround(std::uint8_t byte, std::vector<Token>& out);
   void StepHighByte(std::uint8_t byte, std::vector<Token>& out);
+  void StartUtf8(std::uint8_t byte);
   void StepEsc(std::uint8_t byte, std::vector<Token>& out);
   void StepCsi(std::uint8_t byte, std::vector<Token>& out);
   void StepCsiLinux(std::uint8_t byte, std::vector<Token>& out);
@@ -137,9 +138,10 @@ class Tokenizer {
   std::array<std::uint8_t, kMaxSequenceBytes> seq_{};
   std::size_t seq_len_ = 0;  // bytes after the introducer, kept or not
   int mouse_len_ = 0;
-  std::uint8_t intro_ = 0;   // the byte after ESC that opened a string
-  bool string_esc_ = false;  // the string's last byte was ESC
-  bool string_c2_ = false;   // the string's last byte was 0xC2
+  std::uint8_t intro_ = 0;    // the byte after ESC that opened a string
+  bool string_esc_ = false;   // the string's last byte was ESC
+  bool string_c2_ = false;    // the string's last byte was 0xC2
+  int string_utf8_left_ = 0;  // continuation bytes the string's UTF-8 character still needs
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
   std::uint8_t utf8_low_ = 0x80;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding.h"
 #include "key_decoder.h"
@@ -87,6 +88,77 @@ const ReplyCase kReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, RepliesTest, ::testing::ValuesIn(kReplies),
                          [](const ::testing::TestParamInfo<ReplyCase>& param_info) {
                            return NameOf(param_info.param.name);
+                         });
+
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// and sends its keys with CSI as 9B and SS3 as 8F, in UTF-8 as in a
+// single-byte locale: each reads as its 7-bit form does, however split.
+struct EightBitCase {
+  const char* name;
+  std::string seven_bit;  // the same with ESC [ and ESC O
+  const char* codeset = "UTF-8";
+};
+void PrintTo(const EightBitCase& c, std::ostream* os) { *os << c.name << " in " << c.codeset; }
+
+std::string EightBitOf(const std::string& seven_bit) {
+  std::string out;
+  for (std::size_t i = 0; i < seven_bit.size(); ++i) {
+    const bool introducer = seven_bit[i] == '\x1b' && i + 1 < seven_bit.size() &&
+                            (seven_bit[i + 1] == '[' || seven_bit[i + 1] == 'O');
+    if (!introducer) {
+      out += seven_bit[i];
+      continue;
+    }
+    out += seven_bit[i + 1] == '[' ? '\x9b' : '\x8f';
+    ++i;
+  }
+  return out;
+}
+
+class EightBitTest : public ::testing::TestWithParam<EightBitCase> {};
+
+TEST_P(EightBitTest, ReadsAsTheSevenBitForm) {
+  const EightBitCase& c = GetParam();
+  TerminalRecord record;
+  record.facts.codeset = c.codeset;
+  record.facts.utf8 = std::string_view(c.codeset) == "UTF-8";
+  record.rep_after_utf8 = Answer::kAwaited;
+  record.keyboard_protocol = Answer::kAwaited;
+  const auto make = [&record] { return KeyDecoder(record); };
+  const std::string expected = testing::DecodePieces(make, {c.seven_bit});
+  ASSERT_NE(expected, "");
+  ExpectEverySplit(make, EightBitOf(c.seven_bit), expected);
+}
+
+std::vector<EightBitCase> EightBitCases() {
+  const EightBitCase forms[] = {
+      {"device attributes", "\x1b[?64;1;2;6;22c"},
+      {"mode report", "\x1b[?2026;0$y"},
+      {"cursor report with the page", "\x1b[?1;3;1R"},
+      {"protocol flags", "\x1b[?1u"},
+      {"every answer of the opening",
+       "\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R\x1b[?64;1;2;6;22c"},
+      {"Down in keypad mode", "\x1bOB"},
+      {"Up", "\x1b[A"},
+      {"F1", "\x1bOP"},
+      {"Delete", "\x1b[3~"},
+      {"Ctrl Up", "\x1b[1;5A"},
+      {"keys between answers", "q\x1b[?62c\x1bOBa"},
+  };
+  std::vector<EightBitCase> cases;
+  for (const char* codeset : {"UTF-8", "ISO-8859-1"}) {
+    for (EightBitCase form : forms) {
+      form.codeset = codeset;
+      cases.push_back(form);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EightBit, EightBitTest, ::testing::ValuesIn(EightBitCases()),
+                         [](const ::testing::TestParamInfo<EightBitCase>& param_info) {
+                           return NameOf(param_info.param.codeset) + "_" +
+                                  NameOf(param_info.param.name);
                          });
 
 // A reply whose pieces come in apart, each within the wait, is one reply;

@@ -130,6 +130,24 @@ const TokenCase kTokens[] = {
      "\xc2\x9b"
      "A",
      "CSI A"},
+    // A terminal that sends 8-bit controls sends them as bytes of their
+    // own in UTF-8 too (xterm's eightBitControl).
+    {"UTF-8 8 bit CSI",
+     "\x9b"
+     "A",
+     "CSI A"},
+    {"UTF-8 8 bit SS3",
+     "\x8f"
+     "B",
+     "SS3 B"},
+    {"UTF-8 8 bit reply", "\x9b?62;22c", "CSI ?62;22 c"},
+    {"UTF-8 8 bit DCS ended by ST", "\x90>|xterm(379)\x9cq", "T113"},
+    {"UTF-8 C1 control without a use", "\x85q", "T113"},
+    // Ü is C3 9C: its 0x9C is the letter's, not ST.
+    {"UTF-8 ST inside a letter",
+     "\x9d"
+     "0;\xc3\x9cq\x9cq",
+     "T113"},
     {"OSC dropped", "\x1b]0;title\x07q", "T113"},
     {"DCS dropped", "\x1bP>|xterm\x1b\\q", "T113"},
     {"APC dropped", "\x1b_Gi=1\x1b\\q", "T113"},
