@@ -162,7 +162,8 @@ std::optional<Utterance> Conversation::Take(const TerminalEvent& answer) {
       return std::nullopt;
     case TerminalEvent::Kind::kDeviceAttributes:
       // Answered after everything asked before them: what is still open
-      // got no answer.
+      // got no answer. Late, they are the last of the late answers.
+      record_.late_answers = false;
       if (record_.device_attributes != Answer::kAwaited) return std::nullopt;
       record_.device_attributes = Answer::kYes;
       NothingMoreComes();
@@ -196,7 +197,10 @@ void Conversation::TakeModeReport(const TerminalEvent& report) {
 }
 
 void Conversation::Expire(Clock::time_point now) {
-  if (asked_at_ && now >= *asked_at_ + kSilence) NothingMoreComes();
+  if (!asked_at_ || now < *asked_at_ + kSilence) return;
+  if (record_.device_attributes == Answer::kAwaited) record_.late_answers = true;
+  NothingMoreComes();
+  if (now >= *asked_at_ + kLateAnswers) record_.late_answers = false;
 }
 
 void Conversation::NothingMoreComes() {
@@ -208,8 +212,9 @@ void Conversation::NothingMoreComes() {
 }
 
 std::optional<Conversation::Clock::time_point> Conversation::Deadline() const {
-  if (!Outstanding()) return std::nullopt;
-  return *asked_at_ + kSilence;
+  if (Outstanding()) return *asked_at_ + kSilence;
+  if (asked_at_ && record_.late_answers) return *asked_at_ + kLateAnswers;
+  return std::nullopt;
 }
 
 std::optional<Conversation::Clock::time_point> Conversation::PictureWaitEnds() const {

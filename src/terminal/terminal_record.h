@@ -39,6 +39,10 @@ struct TerminalRecord {
   // set it, from the mode report asked for with it: 1 set, 2 reset, 0 not
   // known. The way out clears it again only when it was known to be reset.
   int meta_sends_escape_found = 0;
+  // Nothing answered the device attributes by the deadline for silence: an
+  // answer may still come late (Conversation::kLateAnswers), and what the
+  // terminal begins meanwhile is read as an answer may be.
+  bool late_answers = false;
 
   // While one of the probes' cursor reports is awaited, CSI r ; c R is that
   // report even where it could be F3 with a modifier.
@@ -50,6 +54,9 @@ struct TerminalRecord {
     return CursorReportAwaited() || keyboard_protocol == Answer::kAwaited ||
            synchronized_output == Answer::kAwaited || device_attributes == Answer::kAwaited;
   }
+  // An answer may still come, awaited or late: a sequence the terminal
+  // begins now waits as long as a reply.
+  bool AnswerMayCome() const { return ReplyOutstanding() || late_answers; }
 
   // What the picture may use, from the answers above: only a yes counts.
   bool UsesRepAfterUtf8() const { return rep_after_utf8 == Answer::kYes; }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -105,6 +107,62 @@ INSTANTIATE_TEST_SUITE_P(Splits, SplitAnswerTest, ::testing::ValuesIn(kSplits),
                          [](const ::testing::TestParamInfo<SplitCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// The same at any moment of the first two seconds: the attributes cut
+// after their ESC or after ESC [, the rest 90 ms later (as a busy link
+// carries them) or after a stall of 0.6 s, before the deadline for silence,
+// across it and after it. Many programs at once, each on its own pty, so
+// that the moments are the test's and not its length.
+TEST(SplitAtAnyMomentTest, AReplyCutInTheFirstTwoSecondsIsNeverKeys) {
+  struct Run {
+    int cut_ms;  // after the questions
+    int gap_ms;
+    std::string first, rest;
+    PtyProgram program;
+    std::optional<Clock::time_point> asked;
+    int sent = 0;  // 1 the first piece, 2 the rest, 3 q
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (const int cut_ms : {50, 500, 900, 970, 1000, 1030, 1300, 1700, 1950}) {
+    for (const int gap_ms : {90, 600}) {
+      if (gap_ms == 600 && cut_ms > 1300) continue;
+      for (const std::size_t cut : {1, 2}) {
+        auto run = std::make_unique<Run>();
+        run->cut_ms = cut_ms;
+        run->gap_ms = gap_ms;
+        run->first = std::string(kAttributes).substr(0, cut);
+        run->rest = std::string(kAttributes).substr(cut);
+        ASSERT_TRUE(run->program.Start(Played()));
+        runs.push_back(std::move(run));
+      }
+    }
+  }
+  const auto step = [](Run& run) {
+    run.program.ReadAvailable();
+    if (!run.asked && run.program.output().find("\x1b[c") != std::string::npos)
+      run.asked = Clock::now();
+    if (!run.asked) return false;
+    const auto at = std::chrono::duration_cast<milliseconds>(Clock::now() - *run.asked).count();
+    const int due[] = {run.cut_ms, run.cut_ms + run.gap_ms, run.cut_ms + run.gap_ms + 300};
+    const std::string bytes[] = {run.first, run.rest, "q"};
+    for (; run.sent < 3 && at >= due[run.sent]; ++run.sent) run.program.Type(bytes[run.sent]);
+    return run.sent == 3;
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        bool all = true;
+        for (const auto& run : runs) all = step(*run) && all;  // every run stepped each time
+        return all;
+      },
+      8000, 1));
+  for (const auto& run : runs) {
+    SCOPED_TRACE(::testing::PrintToString(run->first) + " at " + std::to_string(run->cut_ms) +
+                 " ms, the rest " + std::to_string(run->gap_ms) + " ms later");
+    EXPECT_TRUE(ExitsWith(run->program, 0, milliseconds(3000))) << "the answer was read as keys";
+    EXPECT_EQ(::testing::PrintToString(run->program.LeftForTheNextReader()),
+              ::testing::PrintToString(""));
+  }
+}
 
 // A terminal that sends 8-bit controls (xterm's eightBitControl) answers
 // with CSI as 9B and sends Up as 9B 41 and Down as 8F 42, in UTF-8 as in

@@ -103,7 +103,7 @@ int Tokenizer::WaitMs() const {
   // A CSI with a private marker can only be a reply: no key sends one.
   const bool private_csi =
       state_ == State::kCsi && seq_len_ > 0 && seq_[0] >= '<' && seq_[0] <= '?';
-  return reply_outstanding_ || private_csi ? kReplyWaitMs : kEscWaitMs;
+  return reply_outstanding_ || sequence_reply_ || private_csi ? kReplyWaitMs : kEscWaitMs;
 }
 
 void Tokenizer::Reset() { ToGround(); }
@@ -186,6 +186,8 @@ void Tokenizer::Step(std::uint8_t byte, std::vector<Token>& out) {
 }
 
 void Tokenizer::StepGround(std::uint8_t b, std::vector<Token>& out) {
+  // Every sequence starts here: it keeps the wait it began with.
+  sequence_reply_ = reply_outstanding_;
   if (b == kEscByte) {
     EnterSequence(State::kEsc, false, false);
   } else if (b < 0x80) {

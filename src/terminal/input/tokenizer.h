@@ -58,9 +58,11 @@ class Tokenizer {
   // the latest byte, so pieces arriving less than this apart stay one.
   static constexpr int kEscWaitMs = 25;
   // How long a sequence that can only be a reply (CSI and a private marker:
-  // no key sends one) waits for its next byte. A reply that a slow link
-  // splits is still read whole; one that stops is dropped after this.
-  static constexpr int kReplyWaitMs = 500;
+  // no key sends one), or that began while a reply was still to come, waits
+  // for its next byte: as long as a terminal has to answer at all. A reply
+  // that a slow link splits or stalls is still read whole; one that stops
+  // is dropped after this.
+  static constexpr int kReplyWaitMs = 1000;
   // The most bytes of one escape sequence that are looked at; a longer one
   // is read to its end and dropped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
@@ -78,11 +80,12 @@ class Tokenizer {
   // complete sequence at once.
   void set_mouse_reports(bool on) { mouse_reports_ = on; }
 
-  // While an answer to a question is still to come, everything begun waits
-  // as long as a reply: a lone ESC, ESC [, a report split by a slow link.
-  // The reply that follows is then read whole, not as Esc, Alt+[ and digits
-  // typed; a key's sequence comes whole and loses nothing by it, and an Esc
-  // typed meanwhile counts once the wait is over.
+  // While an answer to a question may still come, everything begun waits
+  // as long as a reply, to its end: a lone ESC, ESC [, a report split by a
+  // slow link. The reply that follows is then read whole, not as Esc,
+  // Alt+[ and digits typed, even where the answer stopped being awaited
+  // meanwhile; a key's sequence comes whole and loses nothing by it, and an
+  // Esc typed meanwhile counts once the wait is over.
   void set_reply_outstanding(bool outstanding) { reply_outstanding_ = outstanding; }
 
   void Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
@@ -132,6 +135,7 @@ class Tokenizer {
   std::array<int, 3> urgent_{3, 26, 28};
   bool mouse_reports_ = true;
   bool reply_outstanding_ = false;
+  bool sequence_reply_ = false;  // what is being read began while a reply was to come
   State state_ = State::kGround;
   bool prefixed_ = false;   // an extra ESC came first: Alt
   bool eight_bit_ = false;  // opened by an 8-bit code, not by ESC

@@ -3,6 +3,7 @@
 // the key after them comes through right.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +213,42 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
       last = t;
     }
     d.Tick(last + 1000, keys, events);
+    EXPECT_EQ(testing::Describe(keys, events), c.expected) << c.name;
+  }
+}
+
+// The deadline for silence passes between the pieces of an answer: what
+// began while the answer was awaited is still read whole as it, and one
+// that comes whole later is an answer all the same (no key sends its
+// shape), dropped by the conversation, never keys.
+TEST(RepliesTiming, AReplySplitAcrossTheDeadlineIsStillAReply) {
+  struct Split {
+    const char* name;
+    const char* first;  // while the attributes are awaited
+    const char* rest;   // after the deadline, 90 ms later
+    const char* expected;
+  };
+  const Split table[] = {
+      {"attributes cut after ESC", "\x1b", "[?62;22c", "DA"},
+      {"attributes cut after ESC [", "\x1b[", "?62;22c", "DA"},
+      {"mode report cut after ESC", "\x1b", "[?2026;0$y", "MODE2026;0"},
+      {"cursor report cut after its row", "\x1b[?1", ";3R", "CPR1;3"},
+      {"whole answers after the deadline", "", "\x1b[?1;3R\x1b[?1036;2$y\x1b[?64c",
+       "CPR1;3 MODE1036;2 DA"},
+  };
+  for (const Split& c : table) {
+    TerminalRecord record;
+    record.device_attributes = Answer::kAwaited;
+    KeyDecoder d(record);
+    std::vector<InputEvent> keys;
+    std::vector<TerminalEvent> events;
+    d.Feed(reinterpret_cast<const std::uint8_t*>(c.first), std::strlen(c.first), 970, keys, events);
+    d.Tick(1000, keys, events);
+    record.device_attributes = Answer::kNo;  // the deadline for silence
+    record.late_answers = true;
+    d.Tick(1000, keys, events);
+    d.Feed(reinterpret_cast<const std::uint8_t*>(c.rest), std::strlen(c.rest), 1060, keys, events);
+    d.Tick(5000, keys, events);
     EXPECT_EQ(testing::Describe(keys, events), c.expected) << c.name;
   }
 }
