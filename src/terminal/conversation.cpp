@@ -212,9 +212,13 @@ void Conversation::NothingMoreComes() {
 }
 
 std::optional<Conversation::Clock::time_point> Conversation::Deadline() const {
-  if (Outstanding()) return *asked_at_ + kSilence;
-  if (asked_at_ && record_.late_answers) return *asked_at_ + kLateAnswers;
-  return std::nullopt;
+  if (asked_at_ && !Outstanding() && record_.late_answers) return *asked_at_ + kLateAnswers;
+  return AnswersDue();
+}
+
+std::optional<Conversation::Clock::time_point> Conversation::AnswersDue() const {
+  if (!Outstanding()) return std::nullopt;
+  return *asked_at_ + kSilence;
 }
 
 std::optional<Conversation::Clock::time_point> Conversation::PictureWaitEnds() const {

@@ -134,6 +134,9 @@ class Conversation {
   // When Expire has something to decide: the deadline for silence while an
   // answer is open, the end of kLateAnswers while a late one may come.
   std::optional<Clock::time_point> Deadline() const;
+  // Until when the answers still open are awaited (the deadline for
+  // silence); nothing while none is open.
+  std::optional<Clock::time_point> AnswersDue() const;
   // Until when the first picture waits for the answers still open.
   std::optional<Clock::time_point> PictureWaitEnds() const;
 

@@ -32,15 +32,23 @@ PtySetup Played() {
 
 // ---------------------------------------------- answers after the end
 
-// The ways out while the answers are still on their way: each hands the
-// terminal back only once the answers came, and leaves none of them for
-// whoever reads the terminal next.
-struct LateCase {
+// The ways out while the answers are still on their way: each, taken
+// 20 ms after the questions, hands the terminal back only once the answers
+// came, up to the deadline for silence, and leaves none of them for
+// whoever reads the terminal next (the tty would echo them under the
+// picture, and the shell read `1;2c` as a command).
+struct WayOut {
   const char* name;
-  std::string keys;  // typed at once, before the answers
-  int signal;        // sent at once instead, or 0
+  std::string keys;  // typed, or
+  int signal;        // sent
 };
-void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+struct LateCase {
+  WayOut way;
+  int answers_ms;  // when the answers come, after the questions
+};
+void PrintTo(const LateCase& c, std::ostream* out) {
+  *out << c.way.name << ", the answers after " << c.answers_ms << " ms";
+}
 
 class LateAnswersTest : public ::testing::TestWithParam<LateCase> {};
 
@@ -49,9 +57,11 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
   PtyProgram program;
   ASSERT_TRUE(program.Start(Played()));
   ASSERT_TRUE(Asked(program));
-  if (!c.keys.empty()) program.Type(c.keys);
-  if (c.signal != 0) kill(program.pid(), c.signal);
-  std::this_thread::sleep_for(milliseconds(20));
+  const Clock::time_point asked = Clock::now();
+  std::this_thread::sleep_until(asked + milliseconds(20));
+  if (!c.way.keys.empty()) program.Type(c.way.keys);
+  if (c.way.signal != 0) kill(program.pid(), c.way.signal);
+  std::this_thread::sleep_until(asked + milliseconds(c.answers_ms));
   program.Type(std::string("\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R") + kAttributes);
   const std::optional<int> status = program.Wait();
   ASSERT_TRUE(status) << "still running";
@@ -60,14 +70,29 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
 
-const LateCase kLateCases[] = {
-    {"QuitTypedAhead", "q", 0},  {"CtrlCTypedAhead", "\x03", 0}, {"Abort", "", SIGABRT},
-    {"BrokenPipe", "", SIGPIPE}, {"Terminate", "", SIGTERM},
-};
+std::vector<LateCase> LateCases() {
+  const WayOut ways[] = {
+      {"Quit", "q", 0},
+      {"CtrlC", "\x03", 0},
+      {"CtrlBackslash", "\x1c", 0},
+      {"Abort", "", SIGABRT},
+      {"BrokenPipe", "", SIGPIPE},
+      {"Terminate", "", SIGTERM},
+      {"HangUpSignal", "", SIGHUP},
+      {"User1", "", SIGUSR1},
+      {"Alarm", "", SIGALRM},
+      {"Segfault", "", SIGSEGV},
+  };
+  std::vector<LateCase> cases;
+  for (const WayOut& way : ways)
+    for (const int answers_ms : {40, 250, 900}) cases.push_back({way, answers_ms});
+  return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCases),
+INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(LateCases()),
                          [](const ::testing::TestParamInfo<LateCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.way.name) + "_After" +
+                                  std::to_string(param_info.param.answers_ms) + "ms";
                          });
 
 // ----------------------------------------- answers split, Esc before them

@@ -114,6 +114,14 @@ class PtyProgram {
   Clock::time_point started() const { return started_; }
   const std::string& output() const { return output_; }
 
+  // The terminal goes away, as a closed window or a dropped link does: the
+  // master side closes, and the program's side hangs up. Nothing is read
+  // from it after.
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
   void Type(const std::string& bytes) const {
     [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size());
   }
@@ -133,6 +141,7 @@ class PtyProgram {
   }
 
   void ReadAvailable() {
+    if (master_ < 0) return;
     testing::ReadAvailable(master_, output_);
     if (answer_attributes_ && output_.find("\x1b[c") != std::string::npos) {
       Type("\x1b[?62;22c");

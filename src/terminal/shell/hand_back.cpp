@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "conversation.h"
 #include "signal_guard.h"
 #include "writer.h"
 
@@ -34,9 +35,12 @@ std::atomic<Tty*> g_tty{nullptr};
 std::atomic<Published*> g_plan{nullptr};
 std::atomic<std::uint64_t> g_written{0};
 std::atomic<std::uint64_t> g_queued{0};
-std::atomic<bool> g_awaiting{false};
+// Until when an answer may still come, as steady_clock's nanoseconds; 0
+// while none is awaited.
+std::atomic<std::int64_t> g_awaiting_until{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<Published*>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 constexpr char kCancel = '\x18';  // CAN ends a sequence left half sent
 
@@ -81,12 +85,15 @@ std::uint64_t Taken(int fd) {
   return unsent < written ? written - unsent : 0;
 }
 
-// Reads, for at most kLeaveDeadline, what the terminal still sends in
-// answer, up to the end of the device attributes that close every batch
-// of questions (digits or semicolons, then c), so that none is left for
-// the shell. Part of the answer may have been read already.
-void DrainAnswers(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLeaveDeadline;
+// Reads what the terminal still sends in answer, up to the end of the
+// device attributes that close every batch of questions (digits or
+// semicolons, then c), until `until` and for a round trip at least, so
+// that none is left for the shell. Part of the answer may have been read
+// already. A terminal that is gone ends it at once.
+void DrainAnswers(int fd, std::int64_t until_ns) {
+  const auto until = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until_ns));
+  const auto deadline =
+      std::max(until, std::chrono::steady_clock::now() + Conversation::kLastAnswersWait);
   char last = ';';
   for (;;) {
     const auto left =
@@ -181,7 +188,9 @@ void NoteWritten(std::uint64_t written, std::uint64_t queued) {
   g_queued = queued;
 }
 
-void NoteAwaiting(bool awaiting) { g_awaiting = awaiting; }
+void NoteAwaiting(std::optional<std::chrono::steady_clock::time_point> until) {
+  g_awaiting_until = until ? std::max<std::int64_t>(until->time_since_epoch().count(), 1) : 0;
+}
 
 bool HandBack(bool drop_backlog, TtyFailure& failure) {
   Tty* tty = g_tty.exchange(nullptr);
@@ -191,7 +200,9 @@ bool HandBack(bool drop_backlog, TtyFailure& failure) {
   if (!InForeground(tty->in_fd())) return tty->ReleaseFlags(failure);
   if (Published* published = g_plan.load()) SendLeave(*published, tty->out_fd(), drop_backlog);
   // Still in raw mode, so that a late answer is neither echoed nor left.
-  if (g_awaiting.exchange(false)) DrainAnswers(tty->in_fd());
+  if (const std::int64_t until = g_awaiting_until.exchange(0); until != 0) {
+    DrainAnswers(tty->in_fd(), until);
+  }
   return tty->Release(failure);
 }
 

@@ -91,7 +91,10 @@ bool LinuxTerminal::Start(std::string& why_not) {
   (void)at_exit_registered;
   // The modes to hand back are the ones found in the foreground: in the
   // background they are the shell's.
-  WaitForForeground();
+  if (WaitForForeground() == Holder::kNobody) {
+    why_not = "the terminal is gone (it hung up)";
+    return false;
+  }
   TtyFailure failure;
   if (!tty_.Save(in_fd_, out_fd_, failure)) {
     why_not = TtyError("read the terminal's modes", failure);
@@ -114,8 +117,10 @@ bool LinuxTerminal::Start(std::string& why_not) {
   return true;
 }
 
-void LinuxTerminal::WaitForForeground() {
-  while (!InForeground(in_fd_)) {
+Holder LinuxTerminal::WaitForForeground() {
+  for (;;) {
+    const Holder holder = HolderOf(in_fd_);
+    if (holder != Holder::kOtherJob) return holder;
     guard_.StopInBackground();
     guard_.Forget(SIGCONT);
   }
@@ -151,7 +156,7 @@ void LinuxTerminal::PublishPlan() {
     plan.undos.push_back(hand_back::Undo{end, conversation_.Undo(mode)});
   }
   hand_back::Publish(plan);
-  hand_back::NoteAwaiting(conversation_.Outstanding());
+  hand_back::NoteAwaiting(conversation_.AnswersDue());
 }
 
 // Only the first picture can wait: the answers come, or the wait is over,
@@ -200,13 +205,13 @@ bool LinuxTerminal::Write() {
   }
   if (writer_.written() >= ledger_.questions_end) {
     conversation_.Asked(Clock::now());
-    hand_back::NoteAwaiting(conversation_.Outstanding());
+    hand_back::NoteAwaiting(conversation_.AnswersDue());
   }
   using Result = Writer::Outcome::Result;
   if (outcome.result == Result::kSent) return true;
   if (outcome.result == Result::kFull) return false;
   // The terminal hung up: end quietly, as its SIGHUP would.
-  if (outcome.result == Result::kGone) EndWith(EndingBy(SIGHUP));
+  if (outcome.result == Result::kGone) EndWith(Gone());
   Fail(outcome.call, outcome.error);
 }
 
@@ -263,16 +268,15 @@ void LinuxTerminal::Suspend(unsigned by) {
 }
 
 void LinuxTerminal::Continue() {
-  while (!InForeground(in_fd_)) {
-    // `bg`, or a SIGCONT from elsewhere while the shell has the terminal:
-    // the terminal is the shell's, and nothing is touched until `fg`.
-    if (hold_ == Hold::kOurs) {
-      hand_back::Disarm();
-      hold_ = Hold::kShells;
-    }
-    guard_.StopInBackground();
-    guard_.Forget(SIGCONT);
+  // `bg`, or a SIGCONT from elsewhere while the shell has the terminal:
+  // the terminal is the shell's, and nothing is touched until `fg`.
+  if (hold_ == Hold::kOurs && !InForeground(in_fd_)) {
+    hand_back::Disarm();
+    hold_ = Hold::kShells;
   }
+  // A terminal that hung up is nobody's: no stop waits for it (a group
+  // with no shell over it is not even stopped), so the program ends.
+  if (WaitForForeground() == Holder::kNobody) EndWith(Gone());
   TakeAgain();
 }
 
@@ -400,7 +404,7 @@ void LinuxTerminal::Wait(std::optional<Clock::time_point> deadline, bool read_in
   if (ready > 0) {
     if (fds[0].revents != 0) guard_.DrainWake();
     if (fds[1].revents != 0) ReadInput();
-    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) EndWith(EndingBy(SIGHUP));
+    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) EndWith(Gone());
   }
   if (reading) decoder_.Tick(WatchedMs(), events_, answers_);
   conversation_.Expire(Clock::now());
@@ -475,24 +479,23 @@ bool LinuxTerminal::TookLastPicture() {
   for (;;) {
     // The first picture waits no longer: the program ends.
     Output(false);
-    if (writer_.idle() && (pending_ & kPicture) == 0) break;
+    if (writer_.idle() && (pending_ & kPicture) == 0) return true;
     if (Clock::now() >= deadline) return false;
     Wait(deadline, true);
   }
-  AwaitLastAnswers();
-  return true;
 }
 
 void LinuxTerminal::AwaitLastAnswers() {
+  if (hold_ != Hold::kOurs) return;  // in the background the terminal is not read
   // As long as an answer may take: a busy terminal, or one a slow link
   // carries, answers late, and then into the shell.
-  const std::optional<Clock::time_point> silence = conversation_.Deadline();
+  const std::optional<Clock::time_point> silence = conversation_.AnswersDue();
   const Clock::time_point deadline =
       std::max(Clock::now() + Conversation::kLastAnswersWait, silence.value_or(Clock::now()));
   while (conversation_.Outstanding() && !input_ended_ && Clock::now() < deadline) {
     Wait(deadline, true);
   }
-  hand_back::NoteAwaiting(false);  // waited for once: the hand-back reads nothing more
+  hand_back::NoteAwaiting(std::nullopt);  // waited for once: the hand-back reads nothing more
 }
 
 void LinuxTerminal::Release(bool drop_backlog) {
@@ -509,16 +512,35 @@ void LinuxTerminal::Release(bool drop_backlog) {
 
 void LinuxTerminal::HandBack() {
   if (!hand_back::Armed()) return;
-  Release(!TookLastPicture());
+  const bool took = TookLastPicture();
+  AwaitLastAnswers();
+  Release(!took);
 }
 
 void LinuxTerminal::End(int status) { EndWith({.status = status}); }
 
 void LinuxTerminal::EndWith(Ending ending) {
-  if (!ending.drop_backlog && hand_back::Armed()) ending.drop_backlog = !TookLastPicture();
+  // Every way out but a terminal that is gone waits for the answers still
+  // to come, so that none is left for the shell; one that ends the program
+  // meanwhile (a failure, a second quit character, the terminal gone) ends
+  // it at once.
+  if (!ending_ && !ending.gone && hand_back::Armed()) {
+    ending_ = true;
+    if (!ending.drop_backlog) ending.drop_backlog = !TookLastPicture();
+    AwaitLastAnswers();
+  }
   BlockedSignals blocked;  // for good: nothing cuts into the end
   writer_.Drop();
   hand_back::End(ending);
+}
+
+Ending LinuxTerminal::Gone() const {
+  // As the terminal's own SIGHUP ends the program; where that is ignored
+  // (nohup), with status 1, the terminal gone.
+  Ending ending =
+      guard_.IgnoredAtStart(SIGHUP) ? Ending{.status = 1, .drop_backlog = true} : EndingBy(SIGHUP);
+  ending.gone = true;
+  return ending;
 }
 
 void LinuxTerminal::Fail(const char* call, int error) {
