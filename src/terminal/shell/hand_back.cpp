@@ -125,18 +125,46 @@ std::size_t AssembleInto(Published& published, std::uint64_t taken, bool interru
   return Assemble(published.plan, taken, interrupted, published.scratch.get(), published.capacity);
 }
 
+// The rest of the leave bytes, once the terminal took none for a while or
+// its queue was dropped: where it takes them now, within the deadline.
+// Otherwise its output may have been stopped at the tty (tcflow TCOOFF, by
+// another process or at the line), where no byte can be queued: output is
+// then restarted for the leave bytes and stopped again as it was found, so
+// that they wait in the tty, behind all it held, for the terminal to take
+// them when it resumes. A terminal that takes nothing though its output
+// was not stopped so is left as it is.
+void SendRest(int fd, const char* data, std::size_t size) {
+  pollfd room{fd, POLLOUT, 0};
+  if (size == 0) return;
+  if (poll(&room, 1, 0) > 0) {
+    WriteWithin(fd, data, size, kLeaveDeadline);
+    return;
+  }
+  if (tcflow(fd, TCOON) != 0) return;
+  const ssize_t n = write(fd, data, size);
+  if (n <= 0) return;  // not stopped: restarting changed nothing
+  const auto first = static_cast<std::size_t>(n);
+  WriteWithin(fd, data + first, size - first, kLeaveDeadline);
+  tcflow(fd, TCOOFF);
+}
+
 // The leave bytes, behind what the terminal still holds of ours, where it
-// takes them in time. Only a terminal that takes nothing has its queue
+// takes them in time. Only a terminal that took none of them has its queue
 // dropped to make room: a dropped queue may hold the very change an undo is
-// for, which then goes without it.
+// for, which then goes without it, and nothing dropped may ever be a byte
+// after them.
 void SendLeave(Published& published, int fd, bool drop_backlog) {
   const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
+  const char* leave = published.scratch.get();
   std::size_t size = AssembleInto(published, g_written.load(), cut_short);
-  if (WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline) > 0 || !drop_backlog) return;
-  const std::uint64_t taken = Taken(fd);
-  tcflush(fd, TCOFLUSH);
-  size = AssembleInto(published, taken, true);
-  WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline);
+  const std::size_t sent = WriteWithin(fd, leave, size, kLeaveDeadline);
+  if (sent == size) return;
+  if (sent == 0 && drop_backlog) {
+    const std::uint64_t taken = Taken(fd);
+    tcflush(fd, TCOFLUSH);
+    size = AssembleInto(published, taken, true);
+  }
+  SendRest(fd, leave + sent, size - sent);
 }
 
 }  // namespace
