@@ -120,6 +120,12 @@ struct TerminalFacts {
   bool terminfo_ht = false;     // ht is the tab character
   bool terminfo_am = false;     // am: writing past the last column wraps to the next row
   bool terminfo_xenl = false;   // xenl: and only once the next glyph comes
+  bool terminfo_hc = false;     // hc: a hardcopy terminal, printing on paper
+  // cup, the cursor's move to a cell, as the entry gives it (empty for
+  // none), and whether it is the ECMA-48 CSI row ; column H that the
+  // renderer speaks.
+  std::string terminfo_cup;
+  bool terminfo_cup_csi = false;
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;
@@ -142,7 +148,9 @@ std::span<const std::string_view> RepFamilies();
 std::span<const std::string_view> SyncFamilies();
 std::span<const std::string_view> SyncPrograms();
 
-// Why the program cannot run on this terminal, or nothing when it can.
+// Why the program cannot run on this terminal, or nothing when it can: it
+// must place the cursor by CSI row ; column H. Where terminfo has no entry
+// for TERM, plain ANSI is tried.
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
 
 // The facts of the terminal the program runs on: the environment, the
