@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,11 +51,29 @@ std::optional<Clock::time_point> Earlier(std::optional<Clock::time_point> a,
   return std::min(*a, *b);
 }
 
+// Whether the address space has room for all that a session adds to it
+// from here on (0.14 MB measured, to the end of the help animation) three
+// times over. The C libraries read at start fail badly where memory runs
+// out (ncurses crashes in setupterm under ulimit -v): such a start is
+// refused first. The room is only reserved, never touched.
+bool RoomToRun() {
+  constexpr std::size_t kRoom = std::size_t{512} << 10;
+  void* room = mmap(nullptr, kRoom, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kRoom);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options options) {
   if (!isatty(options.input_fd) || !isatty(options.output_fd)) {
     why_not = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (!RoomToRun()) {
+    why_not = "not enough memory to start";
     return nullptr;
   }
   TerminalRecord record;
