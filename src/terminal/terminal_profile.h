@@ -17,7 +17,9 @@
 //     foot, alacritty, st, putty,
 //     wezterm, contour, gnome, iterm)
 //   anything else (vt100, ansi...)   8 + bold brights   (locale)     *    *
-//   TERM=dumb                        refused: it cannot move the cursor
+//   no cup, hc, or a cup that is not refused: the renderer places the
+//     CSI row ; column H (dumb,        cursor by CSI row ; column H alone
+//     tty33, vt52)
 //
 //   glyphs:  a UTF-8 locale          code page 437 as Unicode
 //            any other locale        what its character set holds (é, £,
