@@ -243,7 +243,8 @@ TEST_F(ConversationTest, SilenceMakesEveryOpenQuestionNoAtItsDeadline) {
 
 // Past the deadline a terminal that has not answered the attributes may
 // still answer late: what it begins is read as an answer may be until
-// kLateAnswers, or until the late attributes come, which end the answers.
+// kLateAnswers, or until the late attributes come, which end the answers;
+// one that answered in time has nothing to come late.
 TEST_F(ConversationTest, ALateAnswerIsLookedForUntilTheLateAnswersEnd) {
   const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
   Open(asked);
@@ -261,28 +262,25 @@ TEST_F(ConversationTest, ALateAnswerIsLookedForUntilTheLateAnswersEnd) {
   EXPECT_FALSE(conversation_.Deadline()) << "nothing more to decide";
   conversation_.Expire(asked + Conversation::kLateAnswers + milliseconds(1));
   EXPECT_FALSE(record_.AnswerMayCome()) << "looked for once";
+}
 
-  TerminalRecord late;
-  late.facts = record_.facts;
-  late.profile = record_.profile;
-  Conversation answered_late(late);
-  answered_late.Opening(80);
-  answered_late.Asked(asked);
-  answered_late.Expire(asked + Conversation::kSilence);
-  EXPECT_TRUE(late.AnswerMayCome());
-  EXPECT_FALSE(answered_late.Take(kAttributes));
-  EXPECT_FALSE(late.AnswerMayCome()) << "the late attributes end the answers";
-  EXPECT_EQ(late.device_attributes, Answer::kNo) << "too late to decide anything";
+TEST_F(ConversationTest, LateAttributesEndTheLateAnswers) {
+  const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
+  Open(asked);
+  conversation_.Expire(asked + Conversation::kSilence);
+  ASSERT_TRUE(record_.AnswerMayCome());
+  EXPECT_FALSE(conversation_.Take(kAttributes));
+  EXPECT_FALSE(record_.AnswerMayCome()) << "the last answer came";
+  EXPECT_EQ(record_.device_attributes, Answer::kNo) << "too late to decide anything";
+}
 
-  TerminalRecord in_time;
-  in_time.facts = record_.facts;
-  in_time.profile = record_.profile;
-  Conversation answered(in_time);
-  answered.Opening(80);
-  answered.Asked(asked);
-  answered.Take(kAttributes);
-  answered.Expire(asked + Conversation::kSilence);
-  EXPECT_FALSE(in_time.AnswerMayCome()) << "everything answered: nothing comes late";
+TEST_F(ConversationTest, AnswersInTimeLeaveNothingToComeLate) {
+  const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
+  Open(asked);
+  conversation_.Take(kAttributes);
+  conversation_.Expire(asked + Conversation::kSilence);
+  EXPECT_FALSE(record_.AnswerMayCome());
+  EXPECT_FALSE(conversation_.Deadline());
 }
 
 TEST_F(ConversationTest, NothingExpiresBeforeTheQuestionsWentOut) {
