@@ -427,6 +427,7 @@ void LinuxTerminal::Wait(std::optional<Clock::time_point> deadline, bool read_in
   }
   if (reading) decoder_.Tick(WatchedMs(), events_, answers_);
   conversation_.Expire(Clock::now());
+  hand_back::NoteAwaiting(conversation_.AnswersDue());  // none once the deadline passed
   Absorb();
 }
 
