@@ -47,6 +47,11 @@ long PeakKb(const PtySetup& setup) {
 
 TEST(ScarceMemoryTest, EitherRunsOrSaysSoInOneLine) {
   const PtySetup unlimited = TheProgram();
+#if defined(__SANITIZE_ADDRESS__)
+  // Built so, the program is too: AddressSanitizer reserves terabytes of
+  // address space for its shadow, more than any limit near the program's.
+  if (unlimited.program.empty()) GTEST_SKIP() << "the program is built with AddressSanitizer";
+#endif
   const long peak = PeakKb(unlimited);
   ASSERT_GT(peak, 0) << "the program did not start without a limit";
   // From well below what the program takes to a little above it, every 40 kB: one program
