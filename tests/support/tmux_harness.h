@@ -292,8 +292,10 @@ class ProgramInTmux : public ::testing::Test {
   }
 
   // Runs the program in a pane of this size; the exit status and the
-  // terminal's modes before and after are written to files.
-  void Start(int columns, int rows, const std::string& environment = kEnvironment) {
+  // terminal's modes before and after are written to files. `link` is a
+  // command the program runs under, between it and the pane (a slow link).
+  void Start(int columns, int rows, const std::string& environment = kEnvironment,
+             const std::string& link = "") {
     const std::filesystem::path script = dir_ / "run.sh";
     // The shell shares the terminal's process group: it takes Ctrl-C with
     // a handler of its own (an ignored signal would be inherited).
@@ -301,7 +303,8 @@ class ProgramInTmux : public ::testing::Test {
                           << "ulimit -c 0\n"
                           << "cd " << Quote(dir_.string()) << "\n"
                           << "stty -g > before\n"
-                          << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
+                          << "env " << environment << " " << link << " " << Quote(KESMIR_BIN)
+                          << "\n"
                           << "rc=$?\n"
                           << "stty -g > after\n"
                           << "echo $rc > status.new && mv status.new status\n"
