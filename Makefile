@@ -62,13 +62,22 @@ test: packages
 	@$(MAKE) --no-print-directory build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error --parallel $(JOBS)
 
-# A Debian package: usr/bin/kesmir, its manual page, copyright file and changelog.
-package: $(STAMP)
+# What make install installs: the program, the library, their pages.
+INSTALLED := kesmir kesmir_docs kesmir_static kesmir_shared
+
+# The Debian packages, build-package/package/*.deb: kesmir (the program),
+# libkesmir1 (the shared library) and libkesmir-dev (headers, static library,
+# CMake and pkg-config files), each with its copyright file and changelog.
+# They are configured apart, with /usr as the prefix, so that the library
+# goes where Debian keeps it (lib/x86_64-linux-gnu).
+PACKAGE_DIR := build-package
+package:
 	@command -v dpkg-shlibdeps >/dev/null || { \
 	  echo "make package: dpkg-shlibdeps not found; install dpkg-dev (bash tools/setup-packages.sh)" >&2; \
 	  exit 1; }
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
-	cd $(BUILD_DIR) && cpack -G DEB -B package
+	$(CMAKE) --preset package -G "$(GENERATOR)" $(CMAKE_FLAGS)
+	$(CMAKE) --build $(PACKAGE_DIR) --parallel $(JOBS) --target $(INSTALLED)
+	cd $(PACKAGE_DIR) && cpack -G DEB -B package
 
 # One portable program, build-static/kesmir, to copy to another machine:
 # linked wholly static, the C library included. The package stays dynamic,
@@ -87,7 +96,7 @@ charset-tables: $(STAMP)
 	mv $(CHARSET_TABLES).new $(CHARSET_TABLES)
 
 install: $(STAMP)
-	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target kesmir kesmir_docs
+	$(CMAKE) --build $(BUILD_DIR) --parallel $(JOBS) --target $(INSTALLED)
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The house style: clang-tidy over the whole tree and the formatter's dry run.
@@ -117,4 +126,5 @@ docs: build
 	./tools/make-docs.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm build-static
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-bench build-reliability build-no-vterm build-static \
+	  $(PACKAGE_DIR)

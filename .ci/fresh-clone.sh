@@ -5,9 +5,17 @@
 #     it (standard input not a terminal, so it says so and ends at once);
 #  3. make then builds everything;
 #  4. --help, --version and --bogus answer without a terminal;
-#  5. make package gives a .deb holding the program, its manual page, its
-#     copyright file and changelog, and lintian finds no error or warning;
-#  6. the formatter's dry run over the tree passes.
+#  5. make package gives three packages: kesmir (the program, its manual
+#     page), libkesmir1 (the shared library, its shlibs file, the ldconfig
+#     trigger), libkesmir-dev (headers, static library, CMake and
+#     pkg-config files, the library's manual page), each with its copyright
+#     file and changelog, and lintian finds no error or warning in any;
+#  6. the library as a program built on it meets it (.ci/library.sh):
+#     make install PREFIX=DIR, the README's first example built by its
+#     own command with pkg-config alone and run in tmux, the examples built
+#     by find_package and by pkg-config with their tests, kesmir as a
+#     subdirectory and by FetchContent;
+#  7. the formatter's dry run over the tree passes.
 # JOBS sets the build's parallelism (default: nproc).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,19 +32,9 @@ fail() {
 git clone -q "$root" "$work/kesmir"
 cd "$work/kesmir"
 
-# A PATH without Ninja: links to every program on PATH but ninja.
-hidden=$work/path-without-ninja
-mkdir -p "$hidden"
-IFS=: read -ra path_dirs <<<"$PATH"
-for dir in "${path_dirs[@]}"; do
-  [ -d "$dir" ] || continue
-  for program in "$dir"/*; do
-    name=${program##*/}
-    case $name in ninja | ninja-build | samu) continue ;; esac
-    if [ -x "$program" ] && [ ! -e "$hidden/$name" ]; then ln -s "$program" "$hidden/$name"; fi
-  done
-done
-if PATH=$hidden command -v ninja >/dev/null; then fail "ninja is still on the hidden PATH"; fi
+# A PATH without Ninja (ninja-build and samu are Ninja too).
+hidden=$(bash .ci/path-without.sh "$work/path-without-ninja" ninja ninja-build samu) ||
+  fail "no PATH without Ninja"
 no_ninja() { env PATH="$hidden" "$@"; }
 
 step "CXX=/nonexistent make fails and leaves no trap"
@@ -90,31 +88,61 @@ expect 0 '^kesmir 1\.0$' '' --version
 expect 2 '' "^kesmir: unknown argument '--bogus'; see kesmir --help$" --bogus
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--bogus: more than one line"
 
-step "make package and its contents"
+step "make package and the contents of its packages"
 no_ninja make package >"$work/package.log" 2>&1 || { tail -40 "$work/package.log"; fail "make package"; }
-deb=$(ls build/package/kesmir_*.deb)
-contents=$(dpkg-deb -c "$deb")
-echo "$contents"
-for path in ./usr/bin/kesmir ./usr/share/man/man1/kesmir.1.gz ./usr/share/doc/kesmir/copyright \
-  ./usr/share/doc/kesmir/changelog.gz; do
-  grep -qE " $path\$" <<<"$contents" || fail "$deb lacks $path"
-done
+packages=build-package/package
+# contains DEB PATH...: the package holds every path.
+contains() {
+  local deb=$1 contents path
+  shift
+  contents=$(dpkg-deb -c "$deb")
+  for path in "$@"; do
+    grep -qE " $path( -> .*)?\$" <<<"$contents" || { echo "$contents"; fail "$deb lacks $path"; }
+  done
+  echo "$deb: $(wc -l <<<"$contents") entries, $* among them"
+}
+deb=$(ls $packages/kesmir_*.deb)
+library_deb=$(ls $packages/libkesmir1_*.deb)
+development_deb=$(ls $packages/libkesmir-dev_*.deb)
+libdir=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+contains "$deb" ./usr/bin/kesmir ./usr/share/man/man1/kesmir.1.gz ./usr/share/doc/kesmir/copyright \
+  ./usr/share/doc/kesmir/changelog.gz
+contains "$library_deb" "$libdir/libkesmir.so.1" ./usr/share/doc/libkesmir1/copyright \
+  ./usr/share/doc/libkesmir1/changelog.gz
+contains "$development_deb" ./usr/include/kesmir/kesmir.h ./usr/include/kesmir/terminal.h \
+  "$libdir/libkesmir.so" "$libdir/libkesmir.a" "$libdir/cmake/kesmir/kesmirConfig.cmake" \
+  "$libdir/pkgconfig/kesmir.pc" ./usr/share/man/man3/kesmir.3.gz \
+  ./usr/share/doc/libkesmir-dev/copyright ./usr/share/doc/libkesmir-dev/library.md
+! dpkg-deb -c "$development_deb" | grep -E 'include/kesmir/(linux_terminal|renderer|tty)\.h' ||
+  fail "a private header is in $development_deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends without libc6: '$depends'"
-echo "Depends: $depends"
+! grep -q libkesmir <<<"$depends" || fail "the program depends on the library: '$depends'"
+echo "kesmir Depends: $depends"
+grep -q '^libkesmir1 (= 1' <<<"$(dpkg-deb -f "$development_deb" Depends)" ||
+  fail "libkesmir-dev does not depend on libkesmir1 of its version"
+dpkg-deb --ctrl-tarfile "$library_deb" | tar -xO ./triggers | grep -qx 'activate-noawait ldconfig' ||
+  fail "libkesmir1 does not activate the ldconfig trigger"
+dpkg-deb --ctrl-tarfile "$library_deb" | tar -xO ./shlibs | grep -q '^libkesmir 1 libkesmir1' ||
+  fail "libkesmir1 has no shlibs line for libkesmir.so.1"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/kesmir.1.gz | gzip -t ||
   fail "the manual page in the package is not gzip"
 
-step "lintian: no error or warning tag"
+step "lintian: no error or warning tag in any package"
 command -v lintian >/dev/null || fail "lintian not found; install lintian (bash tools/setup-packages.sh)"
 # Root is told that lintian would rather not run as root; that note is not a tag.
-status=0
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || status=$?
-cat "$work/lintian.log"
-tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
-[ -z "$tags" ] || fail "lintian tags the package: $tags"
-[ $status -eq 0 ] || fail "lintian ended with status $status"
-echo "lintian: no error or warning tag"
+for package in "$deb" "$library_deb" "$development_deb"; do
+  status=0
+  lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1 || status=$?
+  cat "$work/lintian.log"
+  tags=$(grep -E '^[EW]: ' "$work/lintian.log" || true)
+  [ -z "$tags" ] || fail "lintian tags $package: $tags"
+  [ $status -eq 0 ] || fail "lintian ended with status $status on $package"
+  echo "lintian: no error or warning tag in $package"
+done
+
+step "the library as a program built on it meets it"
+no_ninja bash .ci/library.sh || fail "the library (.ci/library.sh)"
 
 step "formatter dry run over the tree"
 bash tools/lint.sh --format-only

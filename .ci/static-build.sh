@@ -6,8 +6,8 @@
 #  3. it reads the running machine's terminfo database, as the dynamic
 #     program does: in a pseudo-terminal (script) it starts, switches the
 #     keypad as the terminfo entry of TERM says, for an entry from
-#     /lib/terminfo and one from /usr/share/terminfo, and quits on q with
-#     status 0;
+#     /lib/terminfo and one from /usr/share/terminfo, draws UTF-8 in a
+#     UTF-8 locale that loads (C.UTF-8), and quits on q with status 0;
 #  4. where the machine's locale data and character set converters cannot
 #     be reached, as on a machine with another glibc, it still draws and
 #     reads UTF-8, ISO-8859-1, ISO-8859-15 and KOI8-R by the locale's name
@@ -50,11 +50,13 @@ for entry in /lib/terminfo/x/xterm-256color /usr/share/terminfo/s/st-256color; d
   smkx=$(tput -T "$term" smkx) || fail "tput knows no $term"
   status=0
   (sleep 0.3 && printf q && sleep 0.3) |
-    env -u TERMINFO -u TERMINFO_DIRS HOME="$work" TERM="$term" \
+    env -u TERMINFO -u TERMINFO_DIRS HOME="$work" TERM="$term" LC_ALL=C.UTF-8 \
       timeout 10 script -qfec "$program" /dev/null >"$work/terminal.out" || status=$?
   [ $status -eq 0 ] || fail "TERM=$term in a pseudo-terminal: q gave status $status"
   grep -qF "$smkx" "$work/terminal.out" || fail "TERM=$term: the keypad mode (smkx) of $entry was not sent"
-  echo "TERM=$term: the menu, the keypad mode from $entry, q ends with status 0"
+  # The frame's double lines, as UTF-8 (U+2550 and its kin).
+  grep -qF $'\xe2\x95' "$work/terminal.out" || fail "TERM=$term, C.UTF-8: no UTF-8 glyph drawn"
+  echo "TERM=$term: the menu in UTF-8, the keypad mode from $entry, q ends with status 0"
 done
 
 # The locale tests of the pty tests, built in build/ (CI's test step has

@@ -54,13 +54,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "goals.h"
-#include "keys.h"
+#include "kesmir/console.h"
+#include "kesmir/keys.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "scripted_backend.h"
 #include "terminal_emulator.h"
-#include "toolkit.h"
 
 namespace kesmir::bench {
 namespace {
@@ -493,6 +493,7 @@ class PassBackend : public Backend {
     if (empty()) return {InputEvent::Kind::kEndOfInput, {}};
     return {InputEvent::Kind::kKey, keys_[first_++ % keys_.size()]};
   }
+  std::optional<InputEvent> NextInputWithin(int) override { return NextInput(); }
   bool BreakPending() override { return false; }
   void TakeBreak() override {}
   void Sleep(int) override {}

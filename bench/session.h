@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "keys.h"
+#include "kesmir/console.h"
+#include "kesmir/keys.h"
+#include "kesmir/screen.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "screen.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
 
 namespace kesmir::bench {
 

@@ -26,7 +26,7 @@
 #include <ncursesw/curses.h>
 #endif
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 #include "palette.h"
 #include "pty_drain.h"
 #include "record_for.h"

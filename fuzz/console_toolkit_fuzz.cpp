@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 
 namespace {
 

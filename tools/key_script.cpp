@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 
 namespace kesmir::shot {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keys.h"
+#include "kesmir/keys.h"
 
 namespace kesmir::shot {
 

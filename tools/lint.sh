@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The house style, as CI keeps it:
-#  - clang-tidy over every C++ source of the tree (src/, tools/, bench/, fuzz/
-#    and tests/) with the compile commands of the build that compiles it
+#  - clang-tidy over every C++ source of the tree (src/, tools/, bench/,
+#    fuzz/, tests/ and examples/, the public headers with them) with the
+#    compile commands of the build that compiles it
 #    (.clang-tidy says which checks; tests/.clang-tidy leaves the complexity
 #    limit out for the tests), in parallel, every warning an error;
 #  - the formatter's dry run (.clang-format) over every C++ file in the tree,
@@ -28,7 +29,7 @@ cxx_files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -- "${patterns[@]}"
   else
-    find src tests tools bench fuzz -type f \( "${names[@]}" \) | sort
+    find include src tests tools bench fuzz examples -type f \( "${names[@]}" \) | sort
   fi
 }
 
@@ -102,7 +103,7 @@ tidy_check() {
   export -f tidy_one build_of
   if printf '%s\n' "${sources[@]}" |
     xargs -P "${JOBS:-$(nproc)}" -I{} bash -c 'tidy_one "$1"' _ {}; then
-    echo "lint: clang-tidy: ${#sources[@]} sources in src/, tools/, bench/, fuzz/ and tests/ clean" \
+    echo "lint: clang-tidy: ${#sources[@]} sources in src/, tools/, bench/, fuzz/, tests/ and examples/ clean" \
       "(none exempt from the complexity limit)"
   else
     echo "lint: clang-tidy found the faults above" >&2

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of the program's screens in docs/ with the program's
 # own code: kesmir-shot runs the menu program on the scripted console with a
-# key script and writes the picture a user sees at that point as SVG.
+# key script and writes the picture a user sees at that point as SVG. Then
+# the reference of the library's interface, docs/library.md, from the
+# public headers (tools/api_reference.py).
 #
 #   tools/make-docs.sh BUILD_DIR     (make docs: BUILD_DIR is build)
 set -euo pipefail
@@ -37,3 +39,6 @@ picture about-screen.svg "the about screen" "Down Down Enter Enter"
 picture help-picture.svg "the finished help picture" "F1 Enter" --at-ms 8000
 picture finale-last.svg "the last picture of the help screen's finale" "F1 Enter" --at-ms 16800
 picture help-animation.svg "the help screen's animations, 17 seconds" "F1 Enter" --animate
+
+python3 "$root/tools/api_reference.py" "$root"
+echo "docs/library.md: the library's interface, from include/kesmir/"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "toolkit.h"
 
 namespace kesmir::shot {
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kesmir/scripted_backend.h"
 #include "key_script.h"
-#include "scripted_backend.h"
 
 namespace kesmir::shot {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "colours.h"
-#include "cp437.h"
+#include "kesmir/colours.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir::shot {
 

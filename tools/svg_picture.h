@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir::shot {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "colours.h"
-#include "glyphs.h"
+#include "kesmir/colours.h"
+#include "kesmir/glyphs.h"
 #include "menu_program.h"
 
 namespace kesmir {

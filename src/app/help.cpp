@@ -7,8 +7,8 @@
 // stay queued in the console's backend, in order, for the final ReadKey and
 // the menu after it. The time on a Delay is when the picture drawn so far
 // appears, counted from the end of DrawWorkScreen.
-#include "colours.h"
-#include "glyphs.h"
+#include "kesmir/colours.h"
+#include "kesmir/glyphs.h"
 #include "menu_program.h"
 
 namespace kesmir {

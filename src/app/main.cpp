@@ -1,7 +1,6 @@
 // The program on a Linux terminal: the one place that picks the terminal.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +11,10 @@
 #include <string>
 
 #include "command_line.h"
-#include "console.h"
-#include "linux_terminal.h"
+#include "kesmir/console.h"
+#include "kesmir/terminal.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "toolkit.h"
 
 namespace {
 
@@ -57,10 +56,11 @@ int Run(int argc, char** argv) {
     return kesmir::WriteReply(*reply, stdout, stderr);
   }
 
-  std::setlocale(LC_CTYPE, "");  // UTF-8 glyphs only where the locale says so
-
+  // UTF-8 glyphs only where the locale the environment names says so; the
+  // last picture stays at the end, and Ctrl-Break ends with 255.
+  const kesmir::TerminalOptions options{.program_name = "kesmir"};
   std::string why_not;
-  std::unique_ptr<kesmir::LinuxTerminal> terminal = kesmir::LinuxTerminal::Open(why_not);
+  std::unique_ptr<kesmir::Terminal> terminal = kesmir::OpenTerminal(options, why_not);
   if (!terminal) {
     SayWhy(why_not.c_str());
     return 1;

@@ -1,8 +1,8 @@
 #include <array>
 
-#include "colours.h"
-#include "glyphs.h"
-#include "keys.h"
+#include "kesmir/colours.h"
+#include "kesmir/glyphs.h"
+#include "kesmir/keys.h"
 #include "menu_program.h"
 
 namespace kesmir {

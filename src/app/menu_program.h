@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console.h"
-#include "toolkit.h"
+#include "kesmir/console.h"
+#include "kesmir/toolkit.h"
 
 namespace kesmir {
 

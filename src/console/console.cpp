@@ -1,4 +1,4 @@
-#include "console.h"
+#include "kesmir/console.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +98,18 @@ void Console::ActOnBreak() {
 
 void Console::Present() { backend_.Present(screen_, cursor_); }
 
+Key Console::KeyOf(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::kBreak:
+      ActOnBreak();
+    case InputEvent::Kind::kEndOfInput:
+      EndProgram(kExitInputClosed);
+    case InputEvent::Kind::kKey:
+      break;
+  }
+  return event.key;
+}
+
 std::uint8_t Console::ReadKey() {
   std::uint8_t result;
   if (pending_scan_) {
@@ -105,20 +117,48 @@ std::uint8_t Console::ReadKey() {
     pending_scan_.reset();
   } else {
     Present();
-    const InputEvent event = backend_.NextInput();
-    switch (event.kind) {
-      case InputEvent::Kind::kBreak:
-        ActOnBreak();
-      case InputEvent::Kind::kEndOfInput:
-        EndProgram(kExitInputClosed);
-      case InputEvent::Kind::kKey:
-        break;
-    }
-    result = event.key.code;
-    if (result == 0) pending_scan_ = event.key.scan;
+    const Key key = KeyOf(backend_.NextInput());
+    result = key.code;
+    if (result == 0) pending_scan_ = key.scan;
   }
   CheckBreak();
   return result;
+}
+
+std::optional<Key> Console::TakePendingScan() {
+  if (!pending_scan_) return std::nullopt;
+  const Key key = Key::Extended(*pending_scan_);
+  pending_scan_.reset();
+  return key;
+}
+
+Key Console::ReadWholeKey() {
+  if (const std::optional<Key> key = TakePendingScan()) {
+    CheckBreak();
+    return *key;
+  }
+  const std::uint8_t code = ReadKey();
+  return code == keycode::kExtended ? Key::Extended(ReadKey()) : Key::Char(code);
+}
+
+std::optional<Key> Console::ReadKeyWithin(int ms) {
+  std::optional<Key> key = TakePendingScan();
+  if (!key) {
+    Present();
+    if (const std::optional<InputEvent> event = backend_.NextInputWithin(ms)) key = KeyOf(*event);
+  }
+  CheckBreak();
+  return key;
+}
+
+void Console::WriteAt(int column, int row, const Text& text, Colours colours) {
+  if (row >= 1 && row <= kRows) {
+    const std::uint8_t attr = colours.Attr();
+    for (std::size_t i = 0; i < text.size() && column <= kColumns; ++i, ++column) {
+      if (column >= 1) screen_.at(column, row) = Cell{static_cast<std::uint8_t>(text[i]), attr};
+    }
+  }
+  CheckBreak();
 }
 
 void Console::ReadLine() {
@@ -140,6 +180,39 @@ void Console::ReadLine() {
       WriteText(code);
     }
   }
+}
+
+std::optional<Text> Console::ReadText(std::size_t max_length) {
+  // The cursor stays left of column 80: a code echoed there would wrap it
+  // to the next row, or scroll the screen from the last.
+  const auto room = static_cast<std::size_t>(kColumns - cursor_.column);
+  const std::size_t most = std::min({max_length, room, kTextCapacity});
+  const bool was_visible = cursor_.visible;
+  ShowCursor(true);
+  Text text;
+  std::optional<Text> result;
+  for (bool reading = true; reading;) {
+    const std::uint8_t code = ReadKey();
+    if (code == keycode::kExtended) {
+      // A key without a character counts only as Ctrl-Break.
+      reading = ReadKey() != scan::kCtrlBreak;
+    } else if (code == keycode::kEnter) {
+      result = text;
+      reading = false;
+    } else if (code == keycode::kEsc) {
+      reading = false;
+    } else if (code == keycode::kBackspace) {
+      if (!text.empty()) {
+        text.pop_back();
+        WriteText(Text{"\b \b"});
+      }
+    } else if (code >= ' ' && text.size() < most) {
+      text += static_cast<char>(code);
+      WriteText(code);
+    }
+  }
+  ShowCursor(was_visible);
+  return result;
 }
 
 void Console::Delay(int ms) {

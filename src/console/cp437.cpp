@@ -1,4 +1,7 @@
-#include "cp437.h"
+#include "kesmir/cp437.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace kesmir {
 
@@ -28,6 +31,86 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+std::optional<std::uint8_t> CodeOfGlyph(char32_t cp) {
+  struct Entry {
+    char32_t cp;
+    std::uint8_t code;
+  };
+  // Every code but 0, whose glyph is the space's: by code point.
+  static const auto kByGlyph = [] {
+    std::array<Entry, 255> table{};
+    for (std::size_t code = 1; code < kCp437ToUnicode.size(); ++code) {
+      table[code - 1] = Entry{kCp437ToUnicode[code], static_cast<std::uint8_t>(code)};
+    }
+    std::sort(table.begin(), table.end(),
+              [](const Entry& a, const Entry& b) { return a.cp < b.cp; });
+    return table;
+  }();
+  const auto it = std::lower_bound(kByGlyph.begin(), kByGlyph.end(), cp,
+                                   [](const Entry& e, char32_t v) { return e.cp < v; });
+  if (it == kByGlyph.end() || it->cp != cp) return std::nullopt;
+  return it->code;
+}
+
+namespace {
+
+// The code point of the UTF-8 character at the start of `in`, and its
+// length; nothing for a byte that does not start a well-formed character
+// (a stray continuation, an overlong form, a surrogate, past U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view in) {
+  const auto lead = static_cast<unsigned char>(in[0]);
+  if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
+  struct Form {
+    unsigned char first, last;  // the lead bytes of this length
+    std::size_t size;
+    char32_t least;  // the smallest code point of this length
+  };
+  static constexpr Form kForms[] = {
+      {0xC2, 0xDF, 2, 0x80}, {0xE0, 0xEF, 3, 0x800}, {0xF0, 0xF4, 4, 0x10000}};
+  for (const Form& form : kForms) {
+    if (lead < form.first || lead > form.last) continue;
+    if (in.size() < form.size) return std::nullopt;
+    char32_t cp = lead & (0x7F >> form.size);
+    for (std::size_t i = 1; i < form.size; ++i) {
+      const auto next = static_cast<unsigned char>(in[i]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      cp = cp << 6 | (next & 0x3F);
+    }
+    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    if (cp < form.least || cp > 0x10FFFF || surrogate) return std::nullopt;
+    return std::pair{cp, form.size};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Text TextFromUtf8(std::string_view utf8, std::uint8_t missing) {
+  Text text;
+  while (!utf8.empty()) {
+    const auto decoded = DecodeUtf8(utf8);
+    if (!decoded) {
+      text += static_cast<char>(missing);
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const auto [cp, size] = *decoded;
+    utf8.remove_prefix(size);
+    if (cp < 0x80) {
+      text += static_cast<char>(cp);
+    } else {
+      text += static_cast<char>(CodeOfGlyph(cp).value_or(missing));
+    }
+  }
+  return text;
+}
+
+std::string TextToUtf8(const Text& text) {
+  std::string utf8;
+  for (const char c : text) AppendUtf8(utf8, kCp437ToUnicode[static_cast<unsigned char>(c)]);
+  return utf8;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -1,12 +1,12 @@
 // The PC keyboard's vocabulary: the lists of its keys and the names of
 // their codes.
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 
@@ -86,6 +86,7 @@ const PcKey* KeyGiving(Key key, unsigned& mods) {
 
 std::string KeyName(Key key) {
   if (key == pc::kUnmapped) return "Unmapped";
+  if (key == pc::kCtrlBreak) return "Ctrl+Break";
   const std::uint8_t code = key.code;
   // A printable character stands for itself, in the glyph code page 437
   // gives it; Space by name.

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "kesmir/screen.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "scripted_backend.h"
+#include "kesmir/scripted_backend.h"
 
 #include <algorithm>
 
@@ -47,6 +47,15 @@ InputEvent ScriptedBackend::NextInput() {
     return {InputEvent::Kind::kBreak, {}};
   }
   return {InputEvent::Kind::kKey, entry.key};
+}
+
+std::optional<InputEvent> ScriptedBackend::NextInputWithin(int ms) {
+  const std::int64_t until = now_ms_ + std::max(ms, 0);
+  if (!BreakPending() && !script_.empty() && script_.front().at_ms > until) {
+    now_ms_ = until;
+    return std::nullopt;
+  }
+  return NextInput();
 }
 
 bool ScriptedBackend::BreakPending() {

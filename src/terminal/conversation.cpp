@@ -64,6 +64,14 @@ void Append(std::vector<Utterance>& out, TerminalMode mode, std::string bytes) {
   if (!bytes.empty()) out.push_back(Utterance{Utterance::Kind::kMode, mode, std::move(bytes)});
 }
 
+// The second screen first, so that it is the last mode undone: the leave
+// bytes go to the picture on it, and the screen before comes back whole.
+void AppendSecondScreen(std::vector<Utterance>& out, const TerminalRecord& record) {
+  if (record.end_screen == EndScreen::kScreenBefore) {
+    Append(out, TerminalMode::kSecondScreen, record.facts.smcup);
+  }
+}
+
 }  // namespace
 
 std::optional<TerminalEvent> AnswerOf(const ControlSequence& s, const TerminalRecord& record) {
@@ -108,6 +116,7 @@ bool RepProbeWorked(const TerminalEvent& cursor_report) {
 
 std::vector<Utterance> Conversation::Opening(int columns) {
   std::vector<Utterance> out;
+  AppendSecondScreen(out, record_);
   Append(out, TerminalMode::kKeypad, record_.facts.smkx);
   Append(out, TerminalMode::kMetaSendsEscape,
          std::string(kSaveMeta) + std::string(kAskMeta) + std::string(kSetMeta));
@@ -133,6 +142,7 @@ std::vector<Utterance> Conversation::Opening(int columns) {
 
 std::vector<Utterance> Conversation::Return() const {
   std::vector<Utterance> out;
+  AppendSecondScreen(out, record_);
   Append(out, TerminalMode::kKeypad, record_.facts.smkx);
   Append(out, TerminalMode::kMetaSendsEscape, std::string(kSaveMeta) + std::string(kSetMeta));
   if (record_.keyboard_protocol == Answer::kYes) {
@@ -228,6 +238,8 @@ std::optional<Conversation::Clock::time_point> Conversation::PictureWaitEnds() c
 
 std::string Conversation::Undo(TerminalMode mode) const {
   switch (mode) {
+    case TerminalMode::kSecondScreen:
+      return record_.facts.rmcup;
     case TerminalMode::kKeypad:
       return record_.facts.rmkx;
     case TerminalMode::kMetaSendsEscape: {

@@ -6,6 +6,8 @@
 // send come out; the shell does the reading and writing.
 //
 // The opening, in the order it is sent:
+//   smcup                   the second screen (terminfo), where the program
+//                           asked for the screen before to stay at the end
 //   smkx                    the keypad's application mode (terminfo)
 //   CSI ? 1036 s / $ p / h  metaSendsEscape saved, its state asked, set
 //   CSI ? 2026 $ p          is synchronized output known?
@@ -39,7 +41,12 @@ namespace kesmir {
 
 // A mode the program sets on the terminal; each is undone by bytes of its
 // own.
-enum class TerminalMode : std::uint8_t { kKeypad, kMetaSendsEscape, kKeyboardProtocol };
+enum class TerminalMode : std::uint8_t {
+  kSecondScreen,
+  kKeypad,
+  kMetaSendsEscape,
+  kKeyboardProtocol,
+};
 
 // Bytes for the terminal: a mode set, or a batch of questions.
 struct Utterance {

@@ -60,6 +60,26 @@ std::string LocaleCodeset() {
   return std::string(named_codeset);
 }
 
+// The character set of the locale the environment names, loaded apart
+// from the process's, which stays as it is: used by this thread for the
+// one question (nl_langinfo_l gives the C locale's set in a program linked
+// wholly static). Where it cannot be loaded, the set its name carries, as
+// above.
+std::string EnvironmentCodeset() {
+  locale_t named = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (named == nullptr) {
+    const std::string name = NamedLocale();
+    const std::string_view from_name = CodesetOfLocaleName(name);
+    return from_name.empty() ? std::string("ANSI_X3.4-1968") : std::string(from_name);
+  }
+  const locale_t before = uselocale(named);
+  const char* langinfo = nl_langinfo(CODESET);
+  std::string codeset = langinfo != nullptr ? langinfo : "";
+  uselocale(before);
+  freelocale(named);
+  return codeset;
+}
+
 #if defined(KESMIR_HAVE_TERMINFO)
 // A string capability, or nullptr when the entry has none (or cancels it).
 const char* StringOrNull(const char* name) {
@@ -154,6 +174,8 @@ void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_ca
     facts.terminfo_cup_csi = MovesByCsi(cup);
   }
   facts.terminfo_names = ttytype;
+  facts.smcup = StringCapability("smcup");
+  facts.rmcup = StringCapability("rmcup");
   ReadKeys(facts, key_capabilities);
   del_curterm(cur_term);
   cur_term = nullptr;
@@ -164,13 +186,14 @@ void ReadTerminfo(TerminalFacts&, std::span<const std::string_view>) {}
 
 }  // namespace
 
-TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities) {
+TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities,
+                                  bool environment_locale) {
   TerminalFacts facts;
   facts.term = Env("TERM");
   facts.colorterm = Env("COLORTERM");
   facts.term_program = Env("TERM_PROGRAM");
   facts.inside_tmux = !Env("TMUX").empty();
-  facts.codeset = LocaleCodeset();
+  facts.codeset = environment_locale ? EnvironmentCodeset() : LocaleCodeset();
   facts.utf8 = IsUtf8Codeset(facts.codeset);
   ReadTerminfo(facts, key_capabilities);
   return facts;

@@ -137,6 +137,10 @@ struct TerminalFacts {
   // The keypad's application mode on and off (smkx, rmkx), empty for none.
   std::string smkx;
   std::string rmkx;
+  // The second screen, on which a program draws while the first keeps
+  // what was there (smcup, rmcup), empty for none.
+  std::string smcup;
+  std::string rmcup;
 };
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts);
@@ -156,8 +160,11 @@ std::span<const std::string_view> SyncPrograms();
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
 
 // The facts of the terminal the program runs on: the environment, the
-// locale (as set by setlocale) and terminfo, with the bytes of every key
-// capability named in `key_capabilities` that the entry has.
-TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities = {});
+// locale and terminfo, with the bytes of every key capability named in
+// `key_capabilities` that the entry has. The locale is the process's as
+// setlocale set it, or, with `environment_locale`, the one the environment
+// names, whatever the process set (its own locale is not changed).
+TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabilities = {},
+                                  bool environment_locale = false);
 
 }  // namespace kesmir

@@ -6,10 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "terminal_profile.h"
 
 namespace kesmir {
+
+// The name the notice and the error lines give where the program gives
+// none of its own.
+inline constexpr std::string_view kDefaultProgramName = "kesmir";
+
+// What stays on the terminal once the program has ended.
+enum class EndScreen : std::uint8_t {
+  kLastPicture,   // the last picture, the cursor below it
+  kScreenBefore,  // the screen before, kept apart on the terminal's second screen
+  kEmpty,         // an empty one: the screen before was asked for, and there is no second
+};
 
 // Where a question stands: not asked, asked and awaited, answered yes, or
 // known to be no (the device attributes, asked last, came back first, or
@@ -19,6 +32,11 @@ enum class Answer : std::uint8_t { kNotAsked, kAwaited, kYes, kNo };
 struct TerminalRecord {
   TerminalFacts facts;
   TerminalProfile profile;
+
+  // What the program asked for when it took the terminal over: its name,
+  // for the notice of a terminal too small, and what stays at the end.
+  std::string program_name{kDefaultProgramName};
+  EndScreen end_screen = EndScreen::kLastPicture;
 
   // The progressive keyboard protocol: `CSI ? flags u` came back before the
   // primary device attributes.

@@ -1,9 +1,9 @@
-#include "toolkit.h"
+#include "kesmir/toolkit.h"
 
 #include <algorithm>
 
-#include "colours.h"
-#include "glyphs.h"
+#include "kesmir/colours.h"
+#include "kesmir/glyphs.h"
 
 namespace kesmir {
 
@@ -166,6 +166,12 @@ void Toolkit::BlockFill(std::int16_t left, std::int16_t top, std::int16_t pairs,
     console_.MoveCursor(left, top + i);
     WriteTimes(code, 2 * pairs);
   }
+}
+
+void SavedScreen::Restore(Console& console) const {
+  console.SetScreenCells(cells_);
+  console.MoveCursor(cursor_.column, cursor_.row);
+  console.ShowCursor(cursor_.visible);
 }
 
 }  // namespace kesmir

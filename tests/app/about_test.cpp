@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "kesmir/toolkit.h"
 #include "screen_test.h"
-#include "toolkit.h"
 
 namespace kesmir {
 namespace {

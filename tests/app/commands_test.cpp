@@ -4,11 +4,11 @@
 #include <tuple>
 #include <vector>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
 #include "screen_test.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
 
 namespace kesmir {
 namespace {

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
 #include "screen_test.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESMIR_SOAK_ASAN 1

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "kesmir/console.h"
 
 #include <gtest/gtest.h>
 

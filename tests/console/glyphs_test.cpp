@@ -1,11 +1,11 @@
 // The glyph names against the code page they name codes of.
-#include "glyphs.h"
+#include "kesmir/glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 namespace {

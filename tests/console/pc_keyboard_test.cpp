@@ -1,6 +1,6 @@
 // The PC keyboard's names: each code a key gives has one name, and the name
 // gives the code back.
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,13 @@ TEST(PcKeyboardTest, NamesAreReadWhateverTheirCaseAndModifiers) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(KeyName(*key), name);
   }
+}
+
+// Ctrl-Break taken as a key has a name of its own, though no column of the
+// tables gives its code.
+TEST(PcKeyboardTest, CtrlBreakTakenAsAKeyIsNamed) {
+  EXPECT_EQ(KeyName(pc::kCtrlBreak), "Ctrl+Break");
+  EXPECT_EQ(KeyName(Key::Extended(200)), "E200");
 }
 
 TEST(PcKeyboardTest, ANameNoKeyHasGivesNothing) {

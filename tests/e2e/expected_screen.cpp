@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
 
 namespace {
 

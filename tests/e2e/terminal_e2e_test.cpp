@@ -134,8 +134,8 @@ TEST_F(TerminalE2eTest, WaitingForAKeyCostsNoCpu) {
 // and quits on q as it does without the link.
 TEST_F(TerminalE2eTest, AnAnswerAStalledLinkSplitsIsReadWhole) {
   if (RunCommand("command -v python3 >/dev/null").status != 0) GTEST_SKIP() << "python3 not found";
-  Start(80, 25, kEnvironment,
-        "python3 " + Quote(KESMIR_SLOW_LINK) + " --delay 0.15 --stall 0.6 --");
+  link_ = "python3 " + Quote(KESMIR_SLOW_LINK) + " --delay 0.15 --stall 0.6 --";
+  Start(80, 25);
   EXPECT_TRUE(ShowsAfter("")) << "the answer's bytes were taken as keys";
   tmux_->SendKeys("q");
   EXPECT_EQ(WaitForStatus(), 0);

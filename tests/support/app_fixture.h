@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
+#include "kesmir/toolkit.h"
 #include "menu_program.h"
-#include "scripted_backend.h"
-#include "toolkit.h"
 
 namespace kesmir::testing {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
 #include "emulator.h"
+#include "kesmir/cp437.h"
+#include "kesmir/screen.h"
 #include "recode.h"
-#include "screen.h"
 #include "terminal_profile.h"
 
 namespace kesmir::testing {

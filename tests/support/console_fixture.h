@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "console.h"
-#include "scripted_backend.h"
+#include "kesmir/console.h"
+#include "kesmir/scripted_backend.h"
 
 namespace kesmir::testing {
 

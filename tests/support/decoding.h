@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kesmir/pc_keyboard.h"
 #include "key_decoder.h"
-#include "pc_keyboard.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"
 

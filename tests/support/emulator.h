@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
+#include "kesmir/screen.h"
 #include "line_set_scanner.h"
 #include "palette.h"
-#include "screen.h"
 #include "terminal_emulator.h"
 #include "terminal_profile.h"
 #include "visible.h"

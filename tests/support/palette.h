@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "colours.h"
+#include "kesmir/colours.h"
 
 namespace kesmir::testing {
 

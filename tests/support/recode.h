@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 #include "palette.h"
 #include "visible.h"
 

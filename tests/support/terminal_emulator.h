@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "colours.h"
-#include "screen.h"
+#include "kesmir/colours.h"
+#include "kesmir/screen.h"
 
 namespace kesmir::testing {
 

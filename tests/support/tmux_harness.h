@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "colours.h"
-#include "cp437.h"
+#include "kesmir/colours.h"
+#include "kesmir/cp437.h"
+#include "kesmir/screen.h"
 #include "palette.h"
 #include "processes.h"
 #include "scratch_dir.h"
-#include "screen.h"
 
 namespace kesmir::e2e {
 
@@ -271,6 +271,14 @@ class Tmux {
 constexpr const char* kEnvironment =
     "TERM=tmux-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8";
 
+// What runs in the pane, when not the menu program built beside the tests:
+// another program, and a shell command before it (text it leaves on the
+// screen, say).
+struct PaneRun {
+  std::string program = KESMIR_BIN;
+  std::string before;
+};
+
 // A fixture that runs the program in a private tmux server, in a scratch
 // directory of its own; both go at the end of the test.
 class ProgramInTmux : public ::testing::Test {
@@ -292,10 +300,10 @@ class ProgramInTmux : public ::testing::Test {
   }
 
   // Runs the program in a pane of this size; the exit status and the
-  // terminal's modes before and after are written to files. `link` is a
-  // command the program runs under, between it and the pane (a slow link).
+  // terminal's modes before and after are written to files.
   void Start(int columns, int rows, const std::string& environment = kEnvironment,
-             const std::string& link = "") {
+             const PaneRun& run = {}) {
+    program_name_ = std::filesystem::path(run.program).filename().string();
     const std::filesystem::path script = dir_ / "run.sh";
     // The shell shares the terminal's process group: it takes Ctrl-C with
     // a handler of its own (an ignored signal would be inherited).
@@ -303,7 +311,8 @@ class ProgramInTmux : public ::testing::Test {
                           << "ulimit -c 0\n"
                           << "cd " << Quote(dir_.string()) << "\n"
                           << "stty -g > before\n"
-                          << "env " << environment << " " << link << " " << Quote(KESMIR_BIN)
+                          << run.before << "\n"
+                          << "env " << environment << " " << link_ << " " << Quote(run.program)
                           << "\n"
                           << "rc=$?\n"
                           << "stty -g > after\n"
@@ -328,7 +337,7 @@ class ProgramInTmux : public ::testing::Test {
   ::testing::AssertionResult Shows(const Screen& screen, int first = 1, int last = kRows) {
     const auto settled = [&] {
       if (!SamePicture(tmux_->Cells(), screen, first, last)) return false;
-      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), "kesmir");
+      if (pid_ == 0) pid_ = ChildNamed(tmux_->PanePid(), program_name_);
       if (pid_ != 0 && !WaitingForKey(pid_)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return (pid_ == 0 || WaitingForKey(pid_)) &&
@@ -360,7 +369,7 @@ class ProgramInTmux : public ::testing::Test {
   }
 
   int ProgramPid() {
-    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), "kesmir")) != 0; });
+    WaitUntil([&] { return (pid_ = ChildNamed(tmux_->PanePid(), program_name_)) != 0; });
     return pid_;
   }
 
@@ -370,6 +379,10 @@ class ProgramInTmux : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<Tmux> tmux_;
   int pid_ = 0;  // the program's, once seen
+  std::string program_name_ = "kesmir";
+  // A command the program runs under, between it and the pane (a slow
+  // link); set before Start.
+  std::string link_;
 };
 
 }  // namespace kesmir::e2e

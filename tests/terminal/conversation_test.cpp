@@ -328,6 +328,29 @@ TEST_F(ConversationTest, ReturnSetsTheModesAgainAndAsksNothing) {
   for (const Utterance& u : again) EXPECT_EQ(u.kind, Utterance::Kind::kMode);
 }
 
+// Where the program asked for the screen before to stay at the end, the
+// second screen is the first mode set, so that it is the last undone, on
+// the opening and on every return after a stop; only there, and only with
+// the terminal's own bytes.
+TEST_F(ConversationTest, TheSecondScreenComesFirstWhereTheScreenBeforeIsToStay) {
+  constexpr std::string_view kSmcup = "\x1b[?1049h", kRmcup = "\x1b[?1049l";
+  record_.facts.smcup = kSmcup;
+  record_.facts.rmcup = kRmcup;
+  for (const EndScreen end : {EndScreen::kLastPicture, EndScreen::kEmpty}) {
+    record_.end_screen = end;
+    EXPECT_EQ(conversation_.Opening(80).front().mode, TerminalMode::kKeypad);
+    EXPECT_EQ(conversation_.Return().front().mode, TerminalMode::kKeypad);
+  }
+  record_.end_screen = EndScreen::kScreenBefore;
+  for (const std::vector<Utterance>& said : {conversation_.Opening(80), conversation_.Return()}) {
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[0].mode, TerminalMode::kSecondScreen);
+    EXPECT_EQ(said[0].bytes, kSmcup);
+    EXPECT_EQ(said[1].mode, TerminalMode::kKeypad);
+  }
+  EXPECT_EQ(conversation_.Undo(TerminalMode::kSecondScreen), kRmcup);
+}
+
 #if defined(KESMIR_HAVE_VTERM)
 // Every byte the conversation sends but the probes, in an emulator that
 // knows only some of them: nothing is printed, the cursor and the cells

@@ -215,16 +215,21 @@ TEST_F(UnloadedLocaleTest, TheNameGivesTheCharacterSet) {
       {nullptr, nullptr, nullptr, c_codeset, false},
       {"C", nullptr, nullptr, c_codeset, false},
   };
-  for (const auto& c : kCases) {
-    Set("LC_ALL", c.lc_all);
-    Set("LC_CTYPE", c.lc_ctype);
-    Set("LANG", c.lang);
-    const TerminalFacts facts = GatherTerminalFacts();
-    const std::string where = std::string("LC_ALL=") + (c.lc_all ? c.lc_all : "(unset)") +
-                              " LC_CTYPE=" + (c.lc_ctype ? c.lc_ctype : "(unset)") +
-                              " LANG=" + (c.lang ? c.lang : "(unset)");
-    EXPECT_EQ(facts.codeset, c.codeset) << where;
-    EXPECT_EQ(facts.utf8, c.utf8) << where;
+  // The same whether the process's locale or the environment's is asked
+  // for: neither loads.
+  for (const bool environment : {false, true}) {
+    for (const auto& c : kCases) {
+      Set("LC_ALL", c.lc_all);
+      Set("LC_CTYPE", c.lc_ctype);
+      Set("LANG", c.lang);
+      const TerminalFacts facts = GatherTerminalFacts({}, environment);
+      const std::string where = std::string("LC_ALL=") + (c.lc_all ? c.lc_all : "(unset)") +
+                                " LC_CTYPE=" + (c.lc_ctype ? c.lc_ctype : "(unset)") +
+                                " LANG=" + (c.lang ? c.lang : "(unset)") +
+                                (environment ? ", the environment's" : ", the process's");
+      EXPECT_EQ(facts.codeset, c.codeset) << where;
+      EXPECT_EQ(facts.utf8, c.utf8) << where;
+    }
   }
 }
 
@@ -237,6 +242,18 @@ TEST_F(UnloadedLocaleTest, ALocaleThatLoadsIsNotTakenFromItsName) {
   const TerminalFacts facts = GatherTerminalFacts();
   EXPECT_FALSE(facts.utf8);
   EXPECT_EQ(facts.codeset, nl_langinfo(CODESET));
+}
+
+// Asked for the environment's locale, a program that never called
+// setlocale still draws in the set its environment names, and its own
+// locale stays as it was.
+TEST_F(UnloadedLocaleTest, TheEnvironmentsLocaleIsTakenWithoutSettingIt) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::setlocale(LC_CTYPE, "C");
+  Set("LC_ALL", "C.UTF-8");
+  const TerminalFacts facts = GatherTerminalFacts({}, true);
+  EXPECT_TRUE(facts.utf8) << facts.codeset;
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "toolkit.h"
+#include "kesmir/toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +104,35 @@ TEST_F(ToolkitTest, RestoreBeforeAnySaveBlackensEveryCellAndKeepsTheCursor) {
   black.Fill(Cell{0, 0});
   EXPECT_TRUE(SameCells(console.screen(), black));
   ExpectCursor(33, 7);
+}
+
+TEST_F(ToolkitTest, SavedScreensAreAsManyAsWantedEachRestoredAsOftenAsWanted) {
+  console.WriteText(Text{"first"});
+  console.ShowCursor(false);
+  const SavedScreen first(console);
+  const Screen first_cells = console.screen();
+  console.MoveCursor(20, 10);
+  console.WriteText(Text{"second"});
+  console.ShowCursor(true);
+  const SavedScreen second(console);
+  const Screen second_cells = console.screen();
+  toolkit.SaveScreen();  // the toolkit's one save area is apart from them
+  console.ClearScreen();
+  toolkit.SetColors(4, 2);
+
+  first.Restore(console);
+  EXPECT_TRUE(SameCells(console.screen(), first_cells));
+  ExpectCursor(6, 1);
+  EXPECT_FALSE(console.cursor().visible);
+  second.Restore(console);
+  EXPECT_TRUE(SameCells(console.screen(), second_cells));
+  ExpectCursor(26, 10);
+  EXPECT_TRUE(console.cursor().visible);
+  first.Restore(console);
+  EXPECT_TRUE(SameCells(console.screen(), first_cells)) << "not used up";
+  EXPECT_EQ(console.TextAttr(), Attr(4, 2)) << "TextAttr is not restored";
+  toolkit.RestoreScreen();
+  EXPECT_TRUE(SameCells(console.screen(), second_cells));
 }
 
 TEST_F(ToolkitTest, ParkCursorAlwaysGoesToTheBottomRightCell) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "kesmir/console.h"
 #include "screen_test.h"
 
 namespace kesmir::testing {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "backend.h"
+#include "kesmir/backend.h"
 #include "key_table.h"
 #include "terminal_event.h"
 #include "terminal_record.h"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "kesmir/pc_keyboard.h"
 #include "key_layers.h"
-#include "pc_keyboard.h"
 #include "tokenizer.h"
 
 namespace kesmir {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc_keyboard.h"
+#include "kesmir/pc_keyboard.h"
 #include "terminal_record.h"
 
 namespace kesmir {

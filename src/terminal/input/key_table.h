@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "backend.h"
+#include "kesmir/backend.h"
+#include "kesmir/pc_keyboard.h"
 #include "key_layers.h"
-#include "pc_keyboard.h"
 #include "terminal_event.h"
 #include "terminal_profile.h"
 #include "terminal_record.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "draw_target.h"
+#include "kesmir/screen.h"
 #include "look.h"
 #include "pen.h"
-#include "screen.h"
 
 namespace kesmir {
 

@@ -14,7 +14,7 @@
 
 #include "canvas.h"
 #include "draw_target.h"
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 

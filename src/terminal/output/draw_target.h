@@ -7,10 +7,12 @@
 #pragma once
 
 #include <algorithm>
+#include <string_view>
 
+#include "kesmir/screen.h"
 #include "look.h"
 #include "output_profile.h"
-#include "screen.h"
+#include "terminal_record.h"
 
 namespace kesmir {
 
@@ -25,6 +27,11 @@ struct DrawTarget {
   bool rep_to_last_column = false;
   // The terminal answered that it has synchronized output (mode 2026).
   bool synchronized = false;
+  // The program's name, as the notice of a terminal too small gives it.
+  std::string_view program = kDefaultProgramName;
+  // The screen is left empty at the end: the program asked for the one
+  // before, and the terminal has no second screen to keep it on.
+  bool empty_at_end = false;
 
   // Whether updates may be wrapped in synchronized output: terminfo names
   // it (Sync), or the terminal answered that it has it.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 
 namespace kesmir {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "colours.h"
-#include "cp437.h"
+#include "kesmir/colours.h"
+#include "kesmir/cp437.h"
 #include "locale_charset.h"
 
 namespace kesmir {

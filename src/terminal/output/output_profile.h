@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "kesmir/screen.h"
 #include "look.h"
-#include "screen.h"
 #include "terminal_profile.h"
 
 namespace kesmir {

@@ -21,8 +21,8 @@
 #include "canvas.h"
 #include "diff.h"
 #include "draw_target.h"
+#include "kesmir/screen.h"
 #include "output_profile.h"
-#include "screen.h"
 #include "session.h"
 #include "terminal_record.h"
 
@@ -73,8 +73,9 @@ class Renderer {
   std::string LeaveSequence(bool interrupted = false) const;
 
   // The text of the notice for a terminal of this size (lines, top first).
-  static std::vector<std::string> NoticeLines(int columns, int rows) {
-    return kesmir::NoticeLines(columns, rows);
+  static std::vector<std::string> NoticeLines(int columns, int rows,
+                                              std::string_view program = kDefaultProgramName) {
+    return kesmir::NoticeLines(columns, rows, program);
   }
 
  private:
@@ -88,7 +89,9 @@ class Renderer {
                       .picture_rows = visible_rows(),
                       .rep_after_utf8 = record_->UsesRepAfterUtf8(),
                       .rep_to_last_column = record_->UsesRepToLastColumn(),
-                      .synchronized = record_->UsesSynchronizedOutput()};
+                      .synchronized = record_->UsesSynchronizedOutput(),
+                      .program = record_->program_name,
+                      .empty_at_end = record_->end_screen == EndScreen::kEmpty};
   }
   void ShowCursor(bool visible, std::string& out);
   // The looks of the rows of `screen` that changed since the last update;

@@ -127,13 +127,13 @@ void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out) {
   }
 }
 
-std::vector<std::string> NoticeLines(int columns, int rows) {
+std::vector<std::string> NoticeLines(int columns, int rows, std::string_view program) {
   const std::string size = SizeText(columns, rows);
   const std::string least = SizeText(kLeastColumns, kLeastRows);
   // Shorter forms of the one message, for terminals too small for the
   // longer: each names the terminal's size and the least that works.
   const std::array<std::string, 4> forms = {
-      "Terminal " + size + " is too small: kesmir needs " + least,
+      "Terminal " + size + " is too small: " + std::string(program) + " needs " + least,
       "Terminal " + size + " is too small, needs " + least,
       size + " is too small, needs " + least,
       size + ", needs " + least,
@@ -151,7 +151,7 @@ void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out) {
   const int columns = target.columns, rows = target.rows;
   TakeOver(canvas, target, out);
   out += "\x1b[2J";  // the notice stands on an empty screen
-  const std::vector<std::string> lines = NoticeLines(columns, rows);
+  const std::vector<std::string> lines = NoticeLines(columns, rows, target.program);
   const int count = static_cast<int>(lines.size());
   const int top = NoticeTop(rows, count);
   for (int i = 0; i < count; ++i) {
@@ -179,12 +179,16 @@ std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted
   // G1 as it was is not known: ASCII in both, and G0 in use.
   if (profile.switches_sets() && !profile.sets_by_g0()) out += "\x0f\x1b(B\x1b)B";
   out += "\x1b[r\x1b[?25h";
+  if (target.empty_at_end) {
+    out += "\x1b[H\x1b[2J";
+    return out;
+  }
   // The row under what is shown, or the last row, moved up to make one.
   int row = rows + 1;
   if (layout == Layout::kWhole) {
     row = std::min(rows, kRows + 1);
   } else if (layout == Layout::kNotice) {
-    const int count = static_cast<int>(NoticeLines(columns, rows).size());
+    const int count = static_cast<int>(NoticeLines(columns, rows, target.program).size());
     row = NoticeTop(rows, count) + count;
   }
   out += "\x1b[";

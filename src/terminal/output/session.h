@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas.h"
@@ -33,17 +34,20 @@ int PictureRows(Layout layout);
 // what lies outside the picture. What the canvas knew is forgotten.
 void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out);
 
-// The notice for a terminal of this size, one string a line, top first:
-// whole words, each line at most `columns` wide, at most `rows` lines.
-std::vector<std::string> NoticeLines(int columns, int rows);
+// The notice for a terminal of this size, naming the program, one string a
+// line, top first: whole words, each line at most `columns` wide, at most
+// `rows` lines.
+std::vector<std::string> NoticeLines(int columns, int rows,
+                                     std::string_view program = kDefaultProgramName);
 // Clears the terminal and shows the notice centred on it.
 void DrawNotice(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The bytes that hand the terminal back: colours reset, the usual
 // character set, no scroll region, cursor visible, synchronized output
 // off, and the cursor at column 1 of a row of its own erased in the
-// terminal's own colours. `interrupted` first cancels any sequence a write
-// may have left half sent.
+// terminal's own colours, or at the top of a screen erased so where it is
+// to be left empty. `interrupted` first cancels any sequence a write may
+// have left half sent.
 std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted);
 
 }  // namespace kesmir

@@ -44,6 +44,9 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 constexpr char kCancel = '\x18';  // CAN ends a sequence left half sent
 
+// The program's name, for the failure line: plain bytes a handler reads.
+char g_program_name[65] = "kesmir";
+
 void WriteLine(int fd, const char* text) {
   std::size_t done = 0;
   const std::size_t size = std::strlen(text);
@@ -62,7 +65,8 @@ void WriteLine(int fd, const char* text) {
 const char* FailureLine(const TtyFailure& failure) {
   static char line[256];
   line[0] = '\0';
-  std::strncat(line, "kesmir: cannot hand the terminal back: ", sizeof line - 1);
+  std::strncat(line, g_program_name, sizeof line - 1);
+  std::strncat(line, ": cannot hand the terminal back: ", sizeof line - std::strlen(line) - 1);
   std::strncat(line, failure.what, sizeof line - std::strlen(line) - 1);
   std::strncat(line, " failed\n", sizeof line - std::strlen(line) - 1);
   return line;
@@ -189,6 +193,12 @@ std::string Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupte
   std::string out(capacity, '\0');
   out.resize(Assemble(plan, taken, interrupted, out.data(), capacity));
   return out;
+}
+
+void SetProgramName(std::string_view name) {
+  const std::size_t size = std::min(name.size(), sizeof g_program_name - 1);
+  std::copy_n(name.data(), size, g_program_name);
+  g_program_name[size] = '\0';
 }
 
 void Arm(Tty& tty) { g_tty = &tty; }

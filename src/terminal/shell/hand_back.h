@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tty.h"
@@ -71,6 +72,10 @@ std::size_t Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupte
                      std::size_t capacity);
 // The same, as a string, for tests and tools.
 std::string Assemble(const LeavePlan& plan, std::uint64_t taken, bool interrupted);
+
+// The name that begins the line a failure to hand back writes (the name
+// is cut to 64 bytes).
+void SetProgramName(std::string_view name);
 
 // The tty that is ours from now on; `Release` is what hands it back.
 void Arm(Tty& tty);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kesmir/pc_keyboard.h"
 #include "key_table.h"
 
 namespace kesmir {
@@ -42,6 +43,27 @@ timespec ToTimespec(Clock::duration left) {
 // Why the terminal could not be taken, in one line.
 std::string TtyError(const char* doing, const TtyFailure& failure) {
   return std::string("cannot ") + doing + ": " + failure.what + ": " + std::strerror(failure.error);
+}
+
+// The program's name as the notice and the error lines give it: the name
+// it chose, or the one it was started by; printable ASCII only, so that no
+// name can send the terminal a control.
+std::string ProgramName(const std::string& chosen) {
+  constexpr std::size_t kLongest = 64;
+  std::string name = chosen.empty() ? program_invocation_short_name : chosen;
+  if (name.empty()) name = kDefaultProgramName;
+  name.resize(std::min(name.size(), kLongest));
+  for (char& c : name) {
+    if (c < '!' || c > '~') c = '?';
+  }
+  return name;
+}
+
+// What stays at the end, as far as the terminal can keep it.
+EndScreen EndScreenFor(ScreenAtEnd wanted, const TerminalFacts& facts) {
+  if (wanted == ScreenAtEnd::kLastPicture) return EndScreen::kLastPicture;
+  const bool second_screen = !facts.smcup.empty() && !facts.rmcup.empty();
+  return second_screen ? EndScreen::kScreenBefore : EndScreen::kEmpty;
 }
 
 std::optional<Clock::time_point> Earlier(std::optional<Clock::time_point> a,
@@ -77,7 +99,11 @@ std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options
     return nullptr;
   }
   TerminalRecord record;
-  record.facts = GatherTerminalFacts(KeyTable::CapabilityNames());
+  const TerminalOptions& choices = options.choices;
+  record.facts = GatherTerminalFacts(KeyTable::CapabilityNames(),
+                                     choices.locale == LocaleSource::kEnvironment);
+  record.program_name = ProgramName(choices.program_name);
+  record.end_screen = EndScreenFor(choices.at_end, record.facts);
   if (options.profile) {
     record.profile = *options.profile;
   } else {
@@ -99,12 +125,14 @@ std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options
 LinuxTerminal::LinuxTerminal(const Options& options, TerminalRecord record)
     : in_fd_(options.input_fd),
       out_fd_(options.output_fd),
+      on_break_(options.choices.on_break),
       record_(std::move(record)),
       conversation_(record_),
       writer_(options.output_fd),
       renderer_(record_) {}
 
 bool LinuxTerminal::Start(std::string& why_not) {
+  hand_back::SetProgramName(record_.program_name);
   if (!guard_.Install(hand_back::OnEndingSignal, why_not)) return false;
   static const bool at_exit_registered = std::atexit(HandBackAtExit) == 0;
   (void)at_exit_registered;
@@ -238,7 +266,7 @@ bool LinuxTerminal::Write() {
 
 void LinuxTerminal::TakeSignals() {
   const unsigned served = guard_.TakeServed();
-  if ((served & SignalGuard::Bit(SIGINT)) != 0) pending_ |= kBreak;
+  if ((served & SignalGuard::Bit(SIGINT)) != 0) Break();
   if ((served & SignalGuard::Bit(SIGTSTP)) != 0) pending_ |= kStopBySignal;
   if ((served & SignalGuard::Bit(SIGCONT)) != 0) pending_ |= kContinue;
   if ((served & SignalGuard::Bit(SIGWINCH)) != 0) pending_ |= kResize;
@@ -359,7 +387,7 @@ void LinuxTerminal::Absorb() {
         queue_.push_back(event.key);
         break;
       case InputEvent::Kind::kBreak:
-        pending_ |= kBreak;
+        Break();
         break;
       case InputEvent::Kind::kEndOfInput:
         input_ended_ = true;
@@ -431,7 +459,13 @@ void LinuxTerminal::Wait(std::optional<Clock::time_point> deadline, bool read_in
   Absorb();
 }
 
-InputEvent LinuxTerminal::NextInput() {
+InputEvent LinuxTerminal::NextInput() { return *NextInputBy(std::nullopt); }
+
+std::optional<InputEvent> LinuxTerminal::NextInputWithin(int ms) {
+  return NextInputBy(Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+std::optional<InputEvent> LinuxTerminal::NextInputBy(std::optional<Clock::time_point> deadline) {
   schedule_.reset();  // waiting for a key ends a run of delays
   for (;;) {
     ServiceSignals();
@@ -447,8 +481,20 @@ InputEvent LinuxTerminal::NextInput() {
     }
     if (input_ended_) return InputEvent{InputEvent::Kind::kEndOfInput, {}};
     if ((pending_ & kServiceBits) != 0) continue;
-    Wait(std::nullopt, ReadingInput());
+    if (deadline && Clock::now() >= *deadline) return std::nullopt;
+    Wait(deadline, ReadingInput());
   }
+}
+
+void LinuxTerminal::Break() {
+  if (on_break_ == BreakAction::kEndProgram) {
+    pending_ |= kBreak;
+    return;
+  }
+  // As the PC's keyboard handler does: the type-ahead goes, and the break
+  // takes its place as a key.
+  TakeBreak();
+  queue_.push_back(pc::kCtrlBreak);
 }
 
 bool LinuxTerminal::BreakPending() {
@@ -564,8 +610,8 @@ Ending LinuxTerminal::Gone() const {
 }
 
 void LinuxTerminal::Fail(const char* call, int error) {
-  failure_line_ =
-      std::string("kesmir: ") + call + " on the terminal failed: " + std::strerror(error) + "\n";
+  failure_line_ = record_.program_name + ": " + call +
+                  " on the terminal failed: " + std::strerror(error) + "\n";
   EndWith({.status = 1, .drop_backlog = true, .message = failure_line_.c_str()});
 }
 

@@ -15,7 +15,8 @@
 // `fg` takes it again and repaints. A resize repaints at once. Its quit
 // character, and every signal whose default ends a process, hand the
 // terminal back and then end the process as that signal would. Only one
-// LinuxTerminal is open at a time.
+// LinuxTerminal is open at a time. OpenTerminal (kesmir/terminal.h) gives
+// it to programs as their Terminal.
 #pragma once
 
 #include <chrono>
@@ -27,9 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
 #include "conversation.h"
 #include "hand_back.h"
+#include "kesmir/backend.h"
+#include "kesmir/terminal.h"
 #include "key_decoder.h"
 #include "renderer.h"
 #include "signal_guard.h"
@@ -39,7 +41,7 @@
 
 namespace kesmir {
 
-class LinuxTerminal : public Backend {
+class LinuxTerminal : public Terminal {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -48,6 +50,9 @@ class LinuxTerminal : public Backend {
     int output_fd = 1;
     // Taken from the environment and terminfo when not given.
     std::optional<TerminalProfile> profile;
+    // What the program chose: its name, what Ctrl-Break does, what stays
+    // at the end, where the locale comes from.
+    TerminalOptions choices = {};
   };
 
   // Takes over the terminal, or gives nothing and says why (in one line,
@@ -67,6 +72,7 @@ class LinuxTerminal : public Backend {
   LinuxTerminal& operator=(const LinuxTerminal&) = delete;
 
   InputEvent NextInput() override;
+  std::optional<InputEvent> NextInputWithin(int ms) override;
   bool BreakPending() override;
   void TakeBreak() override;
   void Sleep(int ms) override;
@@ -77,8 +83,9 @@ class LinuxTerminal : public Backend {
   // Hands the terminal back now: the last picture with a little time for a
   // slow terminal, modes and file status flags as found, keyboard modes as
   // found, colours reset, cursor visible and under the picture. The last
-  // picture stays. End does this before it exits.
-  void HandBack();
+  // picture stays (or, as the program chose, the screen before). End does
+  // this before it exits.
+  void HandBack() override;
 
   const Renderer& renderer() const { return renderer_; }
   const TerminalRecord& record() const { return record_; }
@@ -126,6 +133,13 @@ class LinuxTerminal : public Backend {
 
   LinuxTerminal(const Options& options, TerminalRecord record);
 
+  // The next input event, waiting until the deadline at most (forever
+  // without one); nothing when it passed first.
+  std::optional<InputEvent> NextInputBy(std::optional<Clock::time_point> deadline);
+  // Ctrl-Break came: for the console to act on, or, as the program chose,
+  // a key after the type-ahead is emptied.
+  void Break();
+
   bool Start(std::string& why_not);
   // Stops until the terminal is the program's, or says it is nobody's.
   Holder WaitForForeground();
@@ -170,6 +184,7 @@ class LinuxTerminal : public Backend {
 
   int in_fd_;
   int out_fd_;
+  BreakAction on_break_;
   TerminalRecord record_;
   Conversation conversation_;
   Tty tty_;

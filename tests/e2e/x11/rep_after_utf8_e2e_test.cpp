@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cp437.h"
 #include "emulator.h"
+#include "kesmir/cp437.h"
 #include "record_for.h"
 #include "renderer.h"
 #include "rep_bytes.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.h"
 #include "decoding.h"
-#include "pc_keyboard.h"
+#include "kesmir/cp437.h"
+#include "kesmir/pc_keyboard.h"
 
 namespace kesmir {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "cp437.h"
+#include "kesmir/cp437.h"
 #include "recode.h"
 
 namespace kesmir {

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "cp437.h"
 #include "emulator.h"
+#include "kesmir/cp437.h"
 #include "record_for.h"
 #include "renderer.h"
 #include "screen_test.h"

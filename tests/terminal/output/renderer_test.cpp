@@ -606,6 +606,36 @@ TEST(RendererTest, SmallTerminalShowsTheNoticeUntilItIsLargeEnough) {
   EXPECT_NE(back.find('x'), std::string::npos);
 }
 
+// The notice names the program that runs, whatever it is called.
+TEST(RendererTest, TheNoticeNamesTheProgram) {
+  TerminalRecord record = testing::RecordFor(Plain16());
+  record.program_name = "address-book";
+  Renderer renderer(record, 60, 20);
+  const std::string notice = Render(renderer, GreyScreen());
+  EXPECT_NE(notice.find("Terminal 60x20 is too small: address-book needs 80x24"), std::string::npos)
+      << Visible(notice);
+  EXPECT_EQ(notice.find("kesmir"), std::string::npos);
+  EXPECT_EQ(Renderer::NoticeLines(30, 10, "address-book"),
+            (std::vector<std::string>{"Terminal 30x10 is too small:", "address-book needs 80x24"}));
+}
+
+// What the hand-back leaves: the cursor on a row of its own below the
+// picture, or, where the screen is to be left empty, at the top of an
+// erased one; the colours and the cursor are handed back either way.
+TEST(RendererTest, TheLeaveBytesEmptyTheScreenWhereItIsToBeLeftEmpty) {
+  TerminalRecord record = testing::RecordFor(Plain16());
+  for (const auto& [end, tail] : {std::pair{EndScreen::kLastPicture, "\x1b[25H\x1b[2K"},
+                                  std::pair{EndScreen::kScreenBefore, "\x1b[25H\x1b[2K"},
+                                  std::pair{EndScreen::kEmpty, "\x1b[H\x1b[2J"}}) {
+    record.end_screen = end;
+    const Renderer renderer(record);
+    const std::string leave = renderer.LeaveSequence();
+    EXPECT_TRUE(leave.starts_with("\x1b[0m")) << Visible(leave);
+    EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos) << Visible(leave);
+    EXPECT_TRUE(leave.ends_with(tail)) << Visible(leave);
+  }
+}
+
 TEST(RendererTest, TwentyFourRowsShowRowsOneToTwentyFour) {
   const TerminalRecord record = testing::RecordFor(Plain16());
   Renderer renderer(record, 80, 24);

@@ -18,8 +18,10 @@
 #include <thread>
 
 #include "emulator.h"
+#include "kesmir/pc_keyboard.h"
 #include "pty_drain.h"
 #include "screen_test.h"
+#include "visible.h"
 
 namespace kesmir {
 namespace {
@@ -42,9 +44,10 @@ class LinuxTerminalTest : public ::testing::Test {
     close(slave_);
   }
 
-  void Open() {
+  void Open(const TerminalOptions& choices = {}) {
     std::string why_not;
-    terminal_ = LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile});
+    terminal_ =
+        LinuxTerminal::Open(why_not, LinuxTerminal::Options{slave_, slave_, kProfile, choices});
     ASSERT_NE(terminal_, nullptr) << why_not;
   }
   // Opens it as a terminal that answers the device attributes alone: the
@@ -189,6 +192,74 @@ TEST_F(LinuxTerminalTest, TheInterruptCharacterIsCtrlBreak) {
   EXPECT_EQ(terminal_->keys_waiting(), 0u) << "the keys before it go";
 }
 
+// Taken as a key, Ctrl-Break empties the type-ahead and takes its place,
+// by the tty's character as by the signal; a delay goes on.
+TEST_F(LinuxTerminalTest, CtrlBreakTakenAsAKeyComesAfterTheKeysBeforeItGo) {
+  Open(TerminalOptions{.on_break = BreakAction::kKey});
+  Type(
+      "ab\x03"
+      "c");
+  EXPECT_EQ(NextKey(), pc::kCtrlBreak);
+  EXPECT_EQ(NextKey(), Key::Char('c')) << "typed after it: kept";
+  Type("xyz");
+  raise(SIGINT);
+  const auto start = std::chrono::steady_clock::now();
+  terminal_->Sleep(30);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_FALSE(terminal_->BreakPending()) << "nothing for the console to act on";
+  EXPECT_EQ(terminal_->keys_waiting(), 1u);
+  EXPECT_EQ(NextKey(), pc::kCtrlBreak);
+}
+
+TEST_F(LinuxTerminalTest, NextInputWithinWaitsNoLongerThanItIsTold) {
+  OpenAnswered();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal_->NextInputWithin(40), std::nullopt);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(40));
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  Type("q");
+  const std::optional<InputEvent> event = terminal_->NextInputWithin(5000);
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->key, Key::Char('q'));
+  EXPECT_EQ(terminal_->NextInputWithin(0), std::nullopt);
+  raise(SIGINT);
+  const std::optional<InputEvent> ended = terminal_->NextInputWithin(0);
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->kind, InputEvent::Kind::kBreak);
+}
+
+// The screen before, kept on the terminal's second screen: smcup is the
+// first byte sent and rmcup the last of the hand-back; without the second
+// screen, the hand-back leaves an empty screen.
+TEST_F(LinuxTerminalTest, TheScreenBeforeComesBackAtTheEnd) {
+  struct Case {
+    const char* term;
+    bool second_screen;
+  };
+  for (const Case& c : {Case{"xterm-256color", true}, Case{"vt100", false}}) {
+    SCOPED_TRACE(c.term);
+    setenv("TERM", c.term, 1);
+    Open(TerminalOptions{.at_end = ScreenAtEnd::kScreenBefore});
+    Type("\x1b[?62c");
+    WaitForTheAttributes();
+    const std::string opening = Drain();
+    terminal_->HandBack();
+    const std::string leave = Drain();
+    const std::string rmcup = terminal_->record().facts.rmcup;
+    terminal_.reset();
+    if (c.second_screen) {
+      EXPECT_TRUE(opening.starts_with("\x1b[?1049h")) << testing::Visible(opening);
+      EXPECT_NE(rmcup.find("\x1b[?1049l"), std::string::npos);
+      EXPECT_TRUE(leave.ends_with(rmcup)) << testing::Visible(leave);
+    } else {
+      EXPECT_EQ(opening.find("1049"), std::string::npos) << testing::Visible(opening);
+      EXPECT_NE(leave.find("\x1b[H\x1b[2J"), std::string::npos) << testing::Visible(leave);
+    }
+  }
+  unsetenv("TERM");
+}
+
 // A terminal that has stopped reading: the picture cannot go, and still a
 // signal gets through at once.
 TEST_F(LinuxTerminalTest, ATerminalThatDoesNotReadGivesWayToCtrlBreak) {
@@ -223,6 +294,20 @@ TEST_F(LinuxTerminalTest, EndHandsBackAndExitsWithTheStatus) {
   termios back;
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_TRUE(SameModes(back, found_)) << "the child handed the modes back";
+}
+
+// Every error line names the program that runs: a read that fails, and the
+// hand-back that then cannot set the modes back.
+TEST_F(LinuxTerminalTest, ErrorLinesNameTheProgram) {
+  EXPECT_EXIT(
+      {
+        Open(TerminalOptions{.program_name = "tester"});
+        close(slave_);
+        terminal_->NextInput();
+      },
+      ::testing::ExitedWithCode(1),
+      "^tester: read on the terminal failed: Bad file descriptor\n"
+      "tester: cannot hand the terminal back: ");
 }
 
 // Recurses until the stack is gone; the padding keeps every frame real.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 
@@ -39,9 +39,15 @@ inline constexpr std::uint8_t kDoubleUpLeft = 188;         // ╝
 inline constexpr std::uint8_t kDoubleVerticalRight = 204;  // ╠
 inline constexpr std::uint8_t kDoubleVerticalLeft = 185;   // ╣
 
-// A single horizontal line, and the corners where it meets a double
-// vertical one.
-inline constexpr std::uint8_t kLightHorizontal = 196;        // ─
+// Single lines.
+inline constexpr std::uint8_t kLightHorizontal = 196;  // ─
+inline constexpr std::uint8_t kLightVertical = 179;    // │
+inline constexpr std::uint8_t kLightDownRight = 218;   // ┌
+inline constexpr std::uint8_t kLightDownLeft = 191;    // ┐
+inline constexpr std::uint8_t kLightUpRight = 192;     // └
+inline constexpr std::uint8_t kLightUpLeft = 217;      // ┘
+
+// The corners where a single horizontal line meets a double vertical one.
 inline constexpr std::uint8_t kDownDoubleRightSingle = 214;  // ╓
 inline constexpr std::uint8_t kDownDoubleLeftSingle = 183;   // ╖
 inline constexpr std::uint8_t kUpDoubleRightSingle = 211;    // ╙

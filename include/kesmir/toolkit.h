@@ -4,22 +4,27 @@
 // moving the cursor and writing codes, so the console's rules hold for every
 // cell: a position off the screen is ignored and the codes that follow land
 // where the cursor stands; nothing is clipped or validated.
+//
+// Beside it, a saved screen as a value of its own, as many as a program
+// needs (a window over a window over the screen). Framed windows and the
+// bar menu are in window.h and bar_menu.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "console.h"
+#include "kesmir/console.h"
+#include "kesmir/export.h"
 
 namespace kesmir {
 
 // Texts never hold more than 255 codes; longer results are cut there.
-Text PadRight(Text text, std::uint8_t width);
-Text CenterText(Text text, std::uint8_t width);
-Text BlankRun(std::int16_t count);
-Text HorizontalEdge(std::int16_t count, std::uint8_t code);
+KESMIR_EXPORT Text PadRight(Text text, std::uint8_t width);
+KESMIR_EXPORT Text CenterText(Text text, std::uint8_t width);
+KESMIR_EXPORT Text BlankRun(std::int16_t count);
+KESMIR_EXPORT Text HorizontalEdge(std::int16_t count, std::uint8_t code);
 
-class Toolkit {
+class KESMIR_EXPORT Toolkit {
  public:
   explicit Toolkit(Console& console) : console_(console) {}
 
@@ -71,6 +76,21 @@ class Toolkit {
   std::array<std::uint8_t, kScreenBytes> saved_cells_{};
   std::int16_t saved_column_ = 0;
   std::int16_t saved_row_ = 0;
+};
+
+// The screen as it stood when saved: every cell, the cursor's place and
+// whether it showed. Restore puts all of it back, as often as called;
+// TextAttr is neither saved nor restored.
+class KESMIR_EXPORT SavedScreen {
+ public:
+  explicit SavedScreen(const Console& console)
+      : cells_(console.ScreenCells()), cursor_(console.cursor()) {}
+
+  void Restore(Console& console) const;
+
+ private:
+  std::array<std::uint8_t, kScreenBytes> cells_;
+  CursorState cursor_;
 };
 
 }  // namespace kesmir

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "keys.h"
-#include "screen.h"
+#include "kesmir/export.h"
+#include "kesmir/keys.h"
+#include "kesmir/screen.h"
 
 namespace kesmir {
 
@@ -20,13 +22,16 @@ struct InputEvent {
   Key key{};
 };
 
-class Backend {
+class KESMIR_EXPORT Backend {
  public:
   virtual ~Backend() = default;
 
   // Blocks until a keystroke, a Ctrl-Break or the end of input; keys typed
   // earlier come out first, in the order they were typed.
   virtual InputEvent NextInput() = 0;
+  // The same, waiting at most ms milliseconds (none when ms <= 0): nothing
+  // when no keystroke, Ctrl-Break or end of input came by then.
+  virtual std::optional<InputEvent> NextInputWithin(int ms) = 0;
 
   // True once Ctrl-Break has been pressed and not yet taken by NextInput
   // or TakeBreak. Cheap: the console asks after every text output.
@@ -44,7 +49,10 @@ class Backend {
   // Sounds the bell with the next Present.
   virtual void Bell() = 0;
 
-  // Ends the program with this exit status; the last picture stays.
+  // Ends the program with this exit status. A terminal hands itself back
+  // first and ends the process by std::exit: functions registered with
+  // std::atexit and the destructors of static objects run, those of the
+  // objects on the stack do not. (The scripted backend throws instead.)
   [[noreturn]] virtual void End(int status) = 0;
 };
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "keys.h"
+#include "kesmir/export.h"
+#include "kesmir/keys.h"
 
 namespace kesmir {
 
@@ -44,19 +45,19 @@ constexpr Key Pick(const PcKey& key, unsigned mods) {
 
 // What a key gives, by name: "F1", "Shift+F3", "Ctrl+A", "Alt+X", "Esc",
 // "Space"; a character by itself ("a", ";", "é"); "Unmapped" for a key of
-// no PC code. A code that no key gives is written as it stands: "C255",
-// "E200".
-std::string KeyName(Key key);
+// no PC code; "Ctrl+Break" for Ctrl-Break taken as a key. A code that no key gives is written as it
+// stands: "C255", "E200".
+KESMIR_EXPORT std::string KeyName(Key key);
 
 // The code a key's name gives, the other way round from KeyName: a key's
 // name ("F1", "PgDn", "Keypad5", "Space"; a letter's name gives what it
 // types alone) with "Shift+", "Ctrl+" or "Alt+" before it as held, letters'
 // case aside ("shift+f3", "Ctrl+Home", "ALT+X"). Nothing for a name no key
 // has, or a key that gives no code so held.
-std::optional<Key> KeyNamed(std::string_view name);
+KESMIR_EXPORT std::optional<Key> KeyNamed(std::string_view name);
 
 // Whether two names are one, letters' case aside, as names of keys are read.
-bool SameKeyName(std::string_view a, std::string_view b);
+KESMIR_EXPORT bool SameKeyName(std::string_view a, std::string_view b);
 
 namespace pc {
 
@@ -67,6 +68,9 @@ constexpr Key Ex(std::uint8_t scan) { return Key::Extended(scan); }
 
 inline constexpr Key kNoKey{};  // the column has no code
 inline constexpr Key kUnmapped = Ex(kUnmappedScan);
+// Ctrl-Break taken as a key: no column of the tables gives it (its value is
+// kNoKey's), only a break does.
+inline constexpr Key kCtrlBreak = Ex(scan::kCtrlBreak);
 
 // The keys with a control character of their own.
 inline constexpr PcKey kEsc{"Esc", Ch(keycode::kEsc), Ch(keycode::kEsc), Ch(keycode::kEsc), Ex(1)};
@@ -164,15 +168,15 @@ inline constexpr PcKey kSlash{"/", Ch('/'), Ch('?'), kNoKey, Ex(53)};
 inline constexpr PcKey kSpace{"Space", Ch(' '), Ch(' '), Ch(' '), Ch(' ')};
 
 // The text keys, each once.
-std::span<const PcKey* const> TextKeys();
+KESMIR_EXPORT std::span<const PcKey* const> TextKeys();
 
 // Every key, each once.
-std::span<const PcKey* const> AllKeys();
+KESMIR_EXPORT std::span<const PcKey* const> AllKeys();
 
 // The key and the modifiers whose column gives `key`, the plainest first
 // (Up, not Shift+Up; Enter, not Ctrl+M; Backspace, not Ctrl+H); nullptr
 // when no key gives it.
-const PcKey* KeyGiving(Key key, unsigned& mods);
+KESMIR_EXPORT const PcKey* KeyGiving(Key key, unsigned& mods);
 
 }  // namespace pc
 

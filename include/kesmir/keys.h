@@ -26,6 +26,10 @@ inline constexpr std::uint8_t kEsc = 27;
 }  // namespace keycode
 
 namespace scan {
+// Ctrl-Break where the program takes it as a key (a terminal opened so):
+// 0, then 0, as the PC's keyboard handler stores it after emptying the
+// type-ahead.
+inline constexpr std::uint8_t kCtrlBreak = 0;
 inline constexpr std::uint8_t kShiftTab = 15;
 inline constexpr std::uint8_t kF1 = 59;
 inline constexpr std::uint8_t kF2 = 60;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kesmir/export.h"
+
 namespace kesmir {
 
 inline constexpr int kColumns = 80;
@@ -34,7 +36,7 @@ static_assert(sizeof(Cell) == 2);
 // The whole screen, laid out exactly as the 4000-byte ScreenCells: cell
 // (c, r) starts at byte 2 * (80 * (r - 1) + c - 1), its code then its
 // attribute.
-struct Screen {
+struct KESMIR_EXPORT Screen {
   std::array<Cell, kCellCount> cells{};
 
   // Columns and rows count from 1; the caller keeps them on the screen.

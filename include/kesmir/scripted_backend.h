@@ -9,16 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "backend.h"
+#include "kesmir/backend.h"
+#include "kesmir/export.h"
 
 namespace kesmir {
 
 // Thrown by ScriptedBackend::End: the program has ended with `status`.
-struct ProgramEnded {
+struct KESMIR_EXPORT ProgramEnded {
   int status;
 };
 
-class ScriptedBackend : public Backend {
+class KESMIR_EXPORT ScriptedBackend : public Backend {
  public:
   struct Frame {
     std::int64_t time_ms;
@@ -39,6 +40,9 @@ class ScriptedBackend : public Backend {
   void RecordFrames(bool on) { record_frames_ = on; }
 
   InputEvent NextInput() override;
+  // A key typed more than ms from now is not waited for: the clock moves on
+  // by ms, and nothing comes. An empty script is the end of input.
+  std::optional<InputEvent> NextInputWithin(int ms) override;
   bool BreakPending() override;
   void TakeBreak() override;
   void Sleep(int ms) override;

@@ -1,5 +1,7 @@
 // The PC text palette: each colour by name, as SetColors and the console's
-// setters take it, and as the display shows it.
+// setters take it, and as the display shows it; and a cell's colours as
+// types of their own, a text colour on a background, for the calls that
+// take both.
 #pragma once
 
 #include <array>
@@ -31,6 +33,52 @@ inline constexpr std::uint8_t kWhite = 15;
 // magenta and green, without blink.
 inline constexpr std::uint8_t kBlinkingMagenta = 7 * 16 + kMagenta;        // 117
 inline constexpr std::uint8_t kBlinkingLightGreen = 7 * 16 + kLightGreen;  // 122
+
+// A text's colour, a cell's foreground, as SetTextColor takes it: c mod
+// 16, blinking when c is above 15 (kBlinkingMagenta) or made Blinking. A
+// type of its own: a plain number does not turn into one.
+struct TextColour {
+  constexpr explicit TextColour(std::uint8_t c) : colour(c & 0x0F), blinks(c > 15) {}
+  static constexpr TextColour Blinking(std::uint8_t c) {
+    TextColour blinking(c);
+    blinking.blinks = true;
+    return blinking;
+  }
+  std::uint8_t colour;  // 0 to 15
+  bool blinks;
+  friend constexpr bool operator==(const TextColour&, const TextColour&) = default;
+};
+
+// A text's background, as SetTextBackground takes it: c mod 8, the display
+// having only the eight dark colours there (kWhite shows as kLightGrey).
+struct TextBackground {
+  constexpr explicit TextBackground(std::uint8_t c) : colour(c & 0x07) {}
+  std::uint8_t colour;  // 0 to 7
+  friend constexpr bool operator==(const TextBackground&, const TextBackground&) = default;
+};
+
+// The colours of a cell, a text colour on a background, each by its own
+// type: Colours{TextBackground(kBlue), TextColour(kWhite)} does not
+// compile, nor does a plain number for either, so the two cannot change
+// places unnoticed.
+struct Colours {
+  TextColour foreground;
+  TextBackground background;
+
+  // The attribute byte (as TextAttr holds it): bits 0-3 the text colour,
+  // 4-6 the background, 7 the blink.
+  constexpr std::uint8_t Attr() const {
+    return static_cast<std::uint8_t>(foreground.colour | (background.colour << 4) |
+                                     (foreground.blinks ? 0x80 : 0));
+  }
+  // The colours an attribute byte stands for.
+  static constexpr Colours OfAttr(std::uint8_t attr) {
+    const auto text = static_cast<std::uint8_t>(attr & 0x0F);
+    return Colours{(attr & 0x80) != 0 ? TextColour::Blinking(text) : TextColour(text),
+                   TextBackground(static_cast<std::uint8_t>(attr >> 4))};
+  }
+  friend constexpr bool operator==(const Colours&, const Colours&) = default;
+};
 
 // A colour as red, green and blue, 0 to 255 each.
 struct Rgb {
