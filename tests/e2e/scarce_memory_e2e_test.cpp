@@ -1,8 +1,9 @@
 // The program under an address-space limit (ulimit -v) around what it takes: it either runs
 // as ever, or says in one line that it cannot start and ends with status 1, the terminal as
 // it found it. Never an abort ("terminate called ..."), a crash inside a library, or a hang.
-// A dynamic program whose shared libraries do not even load gets the loader's own one line
-// and status 127, before any code of ours runs: that is left to the loader. KESMIR_PROGRAM
+// Where the program does not even load (the dynamic loader's own line and status 127, the
+// static C library's, or the kernel ending it half loaded), no code of ours has run: that
+// is left to them. KESMIR_PROGRAM
 // names another program to try so (.ci/static-build.sh gives the static one).
 #include <gtest/gtest.h>
 
@@ -43,6 +44,17 @@ long PeakKb(const PtySetup& setup) {
   program.Type("q");
   program.Wait();
   return peak;
+}
+
+// Whether the program loads and runs its own code at all under the limit:
+// --version, answered first thing, needs nothing more. Below that the
+// dynamic loader says so in a line of its own (status 127), the static C
+// library too, or the kernel ends the program half loaded.
+bool LoadsUnder(const PtySetup& setup, long limit_kb) {
+  const std::string program = setup.program.empty() ? KESMIR_BIN : setup.program;
+  const CommandResult version = RunCommand("ulimit -v " + std::to_string(limit_kb) + "; exec " +
+                                           Quote(program) + " --version 2>/dev/null");
+  return version.status == 0 && version.output.starts_with("kesmir ");
 }
 
 TEST(ScarceMemoryTest, EitherRunsOrSaysSoInOneLine) {
@@ -86,8 +98,8 @@ TEST(ScarceMemoryTest, EitherRunsOrSaysSoInOneLine) {
     program.ReadUntil({}, milliseconds(20));
     const std::string& said = program.output();
     const std::size_t line = OwnLine(said);
-    if (ExitedWith(status, 127) && line == std::string::npos) {
-      ++not_loaded;  // the dynamic loader's own line
+    if (line == std::string::npos && !LoadsUnder(unlimited, run->limit_kb)) {
+      ++not_loaded;  // the loader's, the C library's or the kernel's failure: none of ours
       continue;
     }
     ++refused;
