@@ -42,6 +42,7 @@ TEST_P(GoneTerminalTest, EndsTheProgramWithinASecond) {
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - gone).count();
   ASSERT_TRUE(status) << "still running, " << CpuTicks(program.pid()) << " ticks of CPU";
   EXPECT_LT(took, 1000) << "ms to end";
+  RecordProperty("ms_to_end", static_cast<int>(took));
   if (c.sighup_ignored) {
     EXPECT_TRUE(ExitedWith(status, 1));
   } else {

@@ -123,6 +123,7 @@ TEST_P(StoppedOutputWayOutTest, TheLeaveBytesArriveOnceOutputResumes) {
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
   ASSERT_TRUE(status) << "still running";
   EXPECT_LT(took, 550) << "ms to end";
+  RecordProperty("ms_to_end", static_cast<int>(took));
   EXPECT_EQ(program.Modes(), program.modes_before());
   const int flags = fcntl(program.slave(), F_GETFL);
   fcntl(program.slave(), F_SETFL, flags | O_NONBLOCK);
