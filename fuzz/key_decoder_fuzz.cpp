@@ -365,14 +365,23 @@ class StreamBuilder {
       Put(in_.PickValueInArray<std::uint8_t>({']', 'P', 'X', '^', '_'}));
       Put(Byte(0x20, 0x7E));  // a printable byte makes it a string
     }
+    const bool inside_character = StringContent();
+    // ST alone only where it continues no character.
+    Junk(inside_character ? std::string_view("\x07")
+                          : in_.PickValueInArray<std::string_view>(
+                                {"\x07", "\x1b\\", "\xc2\x9c", "\x9c", "\x18", "\x1a"}));
+  }
+
+  // A string's content: any bytes but those that end it (the tty's control
+  // characters among them); 0x9C ends it too, but inside a UTF-8 character
+  // begun by another lead than 0xC2 (Ü is C3 9C). Whether it stops inside a
+  // UTF-8 character.
+  bool StringContent() {
     const int length = in_.ConsumeIntegralInRange(0, 400);
     std::uint8_t lead = 0;  // of the UTF-8 character the string is inside
     int left = 0;           // its continuation bytes still to come
     for (int i = 0; i < length; ++i) {
       auto b = in_.ConsumeIntegral<std::uint8_t>();
-      // Leave out the bytes that end a string (the tty's control characters
-      // among them); 0x9C ends it too, but inside a UTF-8 character begun by
-      // another lead than 0xC2 (Ü is C3 9C).
       const bool continues = left > 0 && b >= 0x80 && b <= 0xBF;
       if (b == 0x03 || b == 0x07 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0x1C ||
           (b == 0x9C && (!continues || lead == 0xC2))) {
@@ -386,10 +395,7 @@ class StreamBuilder {
       }
       Put(b);
     }
-    // ST alone only where it continues no character.
-    Junk(left > 0 ? std::string_view("\x07")
-                  : in_.PickValueInArray<std::string_view>(
-                        {"\x07", "\x1b\\", "\xc2\x9c", "\x9c", "\x18", "\x1a"}));
+    return left > 0;
   }
 
   void BadUtf8() {
