@@ -13,8 +13,9 @@
 // must be after the same keys:
 //   - first picture: from just before the program is started to the moment
 //     the main menu stands whole; its bytes are those sent after the
-//     questions (the last of which is CSI c) until the program waits for a
-//     key; the modes and questions before them are counted apart;
+//     opening (the questions, the last of which is CSI c, and the modes set
+//     after them, insert mode off last) until the program waits for a key;
+//     the opening's are counted apart;
 //   - a key's latency: from writing its bytes to the moment its update
 //     stands whole (Down in the menu; a lone Esc, which runs the
 //     highlighted item and waits for nothing after it but its own
@@ -61,6 +62,7 @@
 #include "kesmir/toolkit.h"
 #include "menu_program.h"
 #include "terminal_emulator.h"
+#include "xterm_answers.h"
 
 namespace kesmir::bench {
 namespace {
@@ -147,51 +149,14 @@ CpuAndSwitches CpuOf(pid_t pid) {
   return result;
 }
 
-// The questions the program asks at start, and what xterm (patch 379, in
-// 80x25) answered to each: metaSendsEscape reset; synchronized output not
-// known; to the REP probe's cursor report, the cursor after the repeated
-// glyph (column 3), and to the last-column probe's, the last column; its
-// device attributes. It does not answer the keyboard protocol's question.
-struct Reply {
-  std::string_view question, answer;
-};
-constexpr std::string_view kCursorReport = "\x1b[?6n";
-constexpr Reply kXtermReplies[] = {
-    {"\x1b[?1036$p", "\x1b[?1036;2$y"},
-    {"\x1b[?2026$p", "\x1b[?2026;0$y"},
-    {kCursorReport, ""},  // answered by the cursor reports below, in turn
-    {"\x1b[c", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
-};
-constexpr std::string_view kXtermCursorReports[] = {"\x1b[?1;3;1R", "\x1b[?1;80;1R"};
-// The last question: what comes after it is the picture.
+// The end of the opening: the last question, then the modes set after the
+// questions, insert mode off last; what comes after it is the picture.
 constexpr std::string_view kLastQuestion = "\x1b[c";
+constexpr std::string_view kLastOpeningMode = "\x1b[4l";
 
-// How the played terminal answers: as xterm did, or not at all.
+// How the played terminal answers: as xterm did (testing::XtermAnswers), or
+// not at all.
 enum class Answers { kXterm, kNone };
-
-// The answers of xterm to the questions in the bytes from `before` on (a
-// question split over two reads is found once its end has come), in the
-// order asked. `reports` counts the cursor reports answered so far.
-std::string XtermAnswers(const std::string& stream, std::size_t before, std::size_t& reports) {
-  std::vector<std::pair<std::size_t, const Reply*>> asked;
-  const std::size_t from = before > 16 ? before - 16 : 0;
-  for (const Reply& r : kXtermReplies) {
-    for (std::size_t at = stream.find(r.question, from); at != std::string::npos;
-         at = stream.find(r.question, at + 1)) {
-      if (at + r.question.size() > before) asked.emplace_back(at, &r);
-    }
-  }
-  std::sort(asked.begin(), asked.end());
-  std::string answers;
-  for (const auto& [at, reply] : asked) {
-    if (reply->question != kCursorReport) {
-      answers += reply->answer;
-    } else if (reports < std::size(kXtermCursorReports)) {
-      answers += kXtermCursorReports[reports++];
-    }
-  }
-  return answers;
-}
 
 // The program in a pseudo-terminal, its output shown by an emulator.
 class LiveProgram {
@@ -299,7 +264,7 @@ class LiveProgram {
       const std::size_t before = stream_.size();
       stream_.append(buffer, static_cast<std::size_t>(n));
       model_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      if (answers_ == Answers::kXterm) Send(XtermAnswers(stream_, before, reports_));
+      if (answers_ == Answers::kXterm) Send(testing::XtermAnswers(stream_, before, reports_));
       return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -309,8 +274,8 @@ class LiveProgram {
   int master_ = -1;
   bool reaped_ = false;
   Answers answers_ = Answers::kXterm;
-  std::size_t reports_ = 0;  // cursor reports answered
-  std::string stream_;       // everything the program wrote
+  testing::XtermReportsSent reports_;  // cursor reports answered
+  std::string stream_;                 // everything the program wrote
   Clock::time_point started_;
   Clock::time_point last_read_;
   testing::Emulator model_{kColumns, kRows};
@@ -364,11 +329,13 @@ bool StartAndWaitForMenu(LiveProgram& program, const std::string& path, Answers 
   figures.first_picture_ms = MsBetween(program.started(), *first);
   program.Drain(kQuietMs);
   const std::size_t asked = program.stream().find(kLastQuestion);
-  if (asked == std::string::npos) {
+  const std::size_t opened =
+      asked == std::string::npos ? asked : program.stream().find(kLastOpeningMode, asked);
+  if (opened == std::string::npos) {
     figures.trouble = "the program asked nothing before its first picture";
     return false;
   }
-  figures.opening_bytes = asked + kLastQuestion.size();
+  figures.opening_bytes = opened + kLastOpeningMode.size();
   figures.picture_bytes = program.stream().size() - figures.opening_bytes;
   return true;
 }

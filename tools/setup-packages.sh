@@ -20,7 +20,8 @@ packages=(
   cmake ninja-build g++ make pkg-config
   # tests, benchmarks and the terminals they run the program in
   libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev tmux python3 groff dash
-  xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty screen fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick xterm stterm mlterm rxvt-unicode kitty zutty alacritty screen
+  fonts-dejavu-core
   # fuzzing, sanitizers and valgrind
   clang libclang-rt-14-dev valgrind
   # the picture tests in xterm.js (tests/xtermjs): node runs it, npm installs it

@@ -9,22 +9,41 @@
 //   smcup                   the second screen (terminfo), where the program
 //                           asked for the screen before to stay at the end
 //   smkx                    the keypad's application mode (terminfo)
-//   CSI ? 1036 s / $ p / h  metaSendsEscape saved, its state asked, set
-//   CSI ? 2026 $ p          is synchronized output known?
-//   ESC 7, CSI ? u          the keyboard protocol's flags (the cursor saved
+//   the questions, from the top-left cell, concealed (SGR 8):
+//     CSI ? 1036 $ p        metaSendsEscape's state (DECRQM), so that a
+//                           terminal without XTSAVE can still be handed it
+//                           back
+//     CSI ? 2026 $ p        is synchronized output known?
+//     CSI ? 7 $ p           autowrap's state
+//     CSI 4 $ p             insert mode's state
+//     CSI 2 $ w             the tab-stop report (where HT may be used)
+//     ESC 7, CSI ? u        the keyboard protocol's flags (the cursor saved
 //                           first: st takes any CSI u, this one too, as
 //                           "restore the cursor")
-//   the REP probe           CSI H, a UTF-8 glyph, REP, CSI ? 6 n: does REP
+//     the tab probe         from column 1, HT and CSI 6 n, ten times: are the
+//                           stops every 8 columns? (where HT may be used;
+//                           the plain report, which every terminal answers)
+//     the REP probe         CSI H, a UTF-8 glyph, REP, CSI ? 6 n: does REP
 //                           repeat a UTF-8 glyph? (where REP is used and
 //                           UTF-8 glyphs are drawn)
-//   the last-column probe   x and REP stopping one short of the last column,
+//     the last-column probe x and REP stopping one short of the last column,
 //                           then y, CSI ? 6 n: is y in the last column?
 //                           (where REP is used)
-//   CSI c                   the primary device attributes
+//     the erase             whatever the questions drew (the probes' glyphs,
+//                           the last byte of a question a terminal printed
+//                           as text), erased in the same write
+//     CSI c                 the primary device attributes
+//   CSI ? 1036 s / h        metaSendsEscape saved, then set
+//   CSI 4 l                 insert mode off
 // Every terminal answers the device attributes, and after everything asked
 // before them: a question still open when they come got no answer, and is
 // no. A terminal that answers nothing at all has kSilence; past it every
 // open question is no, and CSI r ; c R is a key again.
+//
+// In reply to an answer: the keyboard protocol pushed where it is spoken;
+// autowrap turned on where it was found off and the picture takes a wrap
+// pending; the tab stops set every 8 columns across the picture where the
+// report showed others. Each is undone as it was found.
 #pragma once
 
 #include <array>
@@ -32,6 +51,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal_event.h"
@@ -46,6 +66,9 @@ enum class TerminalMode : std::uint8_t {
   kKeypad,
   kMetaSendsEscape,
   kKeyboardProtocol,
+  kInsertMode,
+  kAutowrap,
+  kTabStops,
 };
 
 // Bytes for the terminal: a mode set, or a batch of questions.
@@ -84,6 +107,9 @@ struct ControlSequence {
 // same.
 std::optional<TerminalEvent> AnswerOf(const ControlSequence& sequence,
                                       const TerminalRecord& record);
+// What a device control string (what stands between DCS and ST) answers:
+// the tab-stop report, `2 $ u` and the columns of the stops parted by `/`.
+std::optional<TerminalEvent> AnswerOfControlString(std::string_view content);
 
 // The REP probe's bytes: the cursor home, one UTF-8 glyph, REP once, then
 // the cursor report `CSI ? 6 n` (whose answer, `CSI ? row ; column R`,
@@ -94,6 +120,13 @@ std::string RepProbe(const TerminalProfile& profile);
 // Whether the cursor report that answered the REP probe shows REP working:
 // the cursor stands after the repeated glyph, in column 3 of row 1.
 bool RepProbeWorked(const TerminalEvent& cursor_report);
+
+// The tab probe's bytes: the cursor home, then an HT and a plain cursor
+// report, kTabProbeSteps times.
+inline constexpr int kTabProbeSteps = 10;
+std::string TabProbe();
+// The stops the picture's HT needs, every 8 columns.
+TabStops EveryEighthColumn();
 
 class Conversation {
  public:
@@ -151,13 +184,24 @@ class Conversation {
   std::string Undo(TerminalMode mode) const;
 
  private:
+  std::string Questions(int columns);
   void JudgeCursorReport(const TerminalEvent& report);
-  void TakeModeReport(const TerminalEvent& report);
+  void JudgeTabProbe(const TerminalEvent& report);
+  std::optional<Utterance> TakeModeReport(const TerminalEvent& report);
+  std::optional<Utterance> TakeTabStops(const TerminalEvent& report);
+  // The modes set in reply to answers, as they stand: sent again on a
+  // return.
+  void AppendReplies(std::vector<Utterance>& out) const;
   // Every question still open is no.
   void NothingMoreComes();
 
   TerminalRecord& record_;
   int probe_columns_ = 0;  // the width the last-column probe was sent for
+  // The tab probe's reports so far, and whether each went where it should.
+  int tab_reports_ = 0;
+  bool tab_probe_fits_ = true;
+  // Autowrap was found off and turned on in reply.
+  bool autowrap_turned_on_ = false;
   // When the opening's questions went out; silence is counted from then.
   std::optional<Clock::time_point> asked_at_;
 };

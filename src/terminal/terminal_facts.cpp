@@ -173,6 +173,10 @@ void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_ca
     facts.terminfo_cup = cup;
     facts.terminfo_cup_csi = MovesByCsi(cup);
   }
+  facts.terminfo_ich =
+      StringCapability("ich1") == "\x1b[@" || StringCapability("ich") == "\x1b[%p1%d@";
+  facts.terminfo_smir =
+      StringCapability("smir") == "\x1b[4h" && StringCapability("rmir") == "\x1b[4l";
   facts.terminfo_names = ttytype;
   facts.smcup = StringCapability("smcup");
   facts.rmcup = StringCapability("rmcup");
@@ -191,7 +195,6 @@ TerminalFacts GatherTerminalFacts(std::span<const std::string_view> key_capabili
   TerminalFacts facts;
   facts.term = Env("TERM");
   facts.colorterm = Env("COLORTERM");
-  facts.term_program = Env("TERM_PROGRAM");
   facts.inside_tmux = !Env("TMUX").empty();
   facts.codeset = environment_locale ? EnvironmentCodeset() : LocaleCodeset();
   facts.utf8 = IsUtf8Codeset(facts.codeset);

@@ -81,6 +81,12 @@ ColorMode ColorsOf(const TerminalFacts& facts, std::string_view term) {
   return ColorMode::k8;
 }
 
+TerminalProfile::LastCell LastCellWay(const TerminalFacts& facts) {
+  using LastCell = TerminalProfile::LastCell;
+  if (facts.terminfo_ich) return LastCell::kInsertCharacter;
+  return facts.terminfo_smir ? LastCell::kInsertMode : LastCell::kNotDrawn;
+}
+
 }  // namespace
 
 // The README's table "Terminals known by name" lists these, and a test
@@ -95,17 +101,6 @@ std::span<const std::string_view> BrightColourFamilies() {
 std::span<const std::string_view> RepFamilies() {
   static constexpr std::string_view kFamilies[] = {"tmux", "foot", "contour", "wezterm"};
   return kFamilies;
-}
-
-std::span<const std::string_view> SyncFamilies() {
-  static constexpr std::string_view kFamilies[] = {"xterm-kitty", "foot", "contour", "wezterm",
-                                                   "alacritty"};
-  return kFamilies;
-}
-
-std::span<const std::string_view> SyncPrograms() {
-  static constexpr std::string_view kPrograms[] = {"WezTerm", "iTerm.app"};
-  return kPrograms;
 }
 
 TerminalProfile ChooseProfile(const TerminalFacts& facts) {
@@ -137,9 +132,10 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
   profile.tabs = facts.terminfo_init_tabs == 8 && facts.terminfo_ht;
 
   profile.wraps = facts.terminfo_am && facts.terminfo_xenl;
+  profile.wraps_at_once = facts.terminfo_am && !facts.terminfo_xenl;
+  profile.last_cell = LastCellWay(facts);
 
-  profile.sync = facts.terminfo_sync || OfAny(term, SyncFamilies()) ||
-                 OfAny(facts.term_program, SyncPrograms());
+  profile.sync = facts.terminfo_sync;
   return profile;
 }
 

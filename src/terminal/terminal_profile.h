@@ -35,12 +35,18 @@
 //            runs of one-byte glyphs (blanks, ASCII, line-drawing set), and
 //            of UTF-8 glyphs once the REP probe showed the terminal repeats
 //            them (xterm does, tmux does not)
-//   sync (*): terminfo extended `Sync`, or TERM xterm-kitty, foot*, contour,
-//            wezterm*, alacritty*, or TERM_PROGRAM WezTerm / iTerm.app
-//   tabs:    HT to the next tab stop where terminfo has `it#8` and `ht`,
-//            the stops set every 8 columns at the take-over
-//   wraps:   a glyph for column 1 written straight after one in the last
-//            column, with no move, where terminfo has `am` and `xenl`
+//   sync (*): terminfo extended `Sync`; besides, wherever the terminal
+//            answers that it knows mode 2026 (the record, not this profile)
+//   tabs:    HT to the next tab stop where terminfo has `it#8` and `ht`, and
+//            the terminal showed (the record) that its stops are every 8
+//            columns, or told them so that the program may set its own
+//   wraps:   a glyph in the last column leaves a wrap pending where terminfo
+//            has `am` and `xenl`; a glyph for column 1 then goes straight
+//            after it, with no move, where autowrap is known on (the record).
+//            Without `xenl` the cursor after the last column is not known,
+//            and the bottom-right cell is drawn one column short and pushed
+//            into place by inserting the one before it (`ich1`/`ich`, else
+//            `smir`/`rmir`), or not drawn at all
 //   erase (ECH, EL) is used only where terminfo says `bce` (erased cells
 //            take the current background), or on the Linux console
 //   DEC graphics in UTF-8: xterm (TERM xterm*) and terminals whose
@@ -51,6 +57,7 @@
 //            on as text, capture-pane for one, is the letter)
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,13 +96,23 @@ struct TerminalProfile {
   // them in that locale; only the others need the line-drawing set or a
   // stand-in. Empty in UTF-8.
   std::string charset{};
-  // HT moves to tab stops every 8 columns: the program sets them so when
-  // it takes the terminal over (TBC, then HTS).
+  // HT is the tab character and the stops start every 8 columns (terminfo
+  // `ht`, `it#8`): the terminal is asked where its stops are.
   bool tabs = false;
   // A glyph written in the last column leaves a wrap pending, and the next
   // glyph written goes to column 1 of the next row (terminfo `am` and
   // `xenl`).
   bool wraps = false;
+  // A glyph written in the last column takes the cursor on to the next row
+  // at once (terminfo `am` without `xenl`): where it stands after that is
+  // not known (a program before may have turned autowrap off), and one in
+  // the bottom-right cell would scroll the screen.
+  bool wraps_at_once = false;
+  // There, how the bottom-right cell goes in without a scroll: its glyph
+  // written one column short, then the one before it inserted there (ICH,
+  // or in insert mode), which pushes it into place; or not at all.
+  enum class LastCell : std::uint8_t { kInsertCharacter, kInsertMode, kNotDrawn };
+  LastCell last_cell = LastCell::kNotDrawn;
   friend bool operator==(const TerminalProfile&, const TerminalProfile&) = default;
 };
 
@@ -103,7 +120,6 @@ struct TerminalProfile {
 struct TerminalFacts {
   std::string term;          // TERM
   std::string colorterm;     // COLORTERM
-  std::string term_program;  // TERM_PROGRAM
   bool inside_tmux = false;  // TMUX is set
   bool utf8 = true;          // the locale's character set is UTF-8
   // The locale's character set by name: nl_langinfo's, or the one the
@@ -128,6 +144,8 @@ struct TerminalFacts {
   // renderer speaks.
   std::string terminfo_cup;
   bool terminfo_cup_csi = false;
+  bool terminfo_ich = false;    // ich1 or ich: CSI @ inserts a blank at the cursor
+  bool terminfo_smir = false;   // smir, rmir: CSI 4 h and CSI 4 l enter and leave insert mode
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;
@@ -146,13 +164,10 @@ struct TerminalFacts {
 TerminalProfile ChooseProfile(const TerminalFacts& facts);
 
 // The terminals known by name, by TERM (a family's name, or its name and
-// anything but a letter after it) or TERM_PROGRAM: those that take the
-// bright colours whatever terminfo counts, those that take REP, and those
-// that take synchronized output.
+// anything but a letter after it): those that take the bright colours
+// whatever terminfo counts, and those that take REP.
 std::span<const std::string_view> BrightColourFamilies();
 std::span<const std::string_view> RepFamilies();
-std::span<const std::string_view> SyncFamilies();
-std::span<const std::string_view> SyncPrograms();
 
 // Why the program cannot run on this terminal, or nothing when it can: it
 // must place the cursor by CSI row ; column H. Where terminfo has no entry

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal_event.h"
 #include "terminal_profile.h"
 
 namespace kesmir {
@@ -50,6 +51,15 @@ struct TerminalRecord {
   // Synchronized output (mode 2026): the mode report says the terminal
   // knows the mode.
   Answer synchronized_output = Answer::kNotAsked;
+  // The tab probe: from column 1, an HT and a plain cursor report, ten times
+  // over. Yes where each HT went to the next eighth column (9 to 73) and the
+  // last one past 79: the terminal's own stops serve the picture as they
+  // stand.
+  Answer tab_probe = Answer::kNotAsked;
+  // The tab-stop report (DECTABSR) came, with the terminal's own stops in
+  // the picture's columns: the program may set its own and put these back.
+  Answer tab_report = Answer::kNotAsked;
+  TabStops tab_stops_found;
   // The primary device attributes, asked last in every batch: every
   // terminal answers them, after everything asked before them.
   Answer device_attributes = Answer::kNotAsked;
@@ -57,6 +67,10 @@ struct TerminalRecord {
   // set it, from the mode report asked for with it: 1 set, 2 reset, 0 not
   // known. The way out clears it again only when it was known to be reset.
   int meta_sends_escape_found = 0;
+  // Autowrap (DECAWM, mode 7) and insert mode (IRM, mode 4) as the mode
+  // reports found them before the program set them, with the same values.
+  int autowrap_found = 0;
+  int insert_mode_found = 0;
   // Nothing answered the device attributes by the deadline for silence: an
   // answer may still come late (Conversation::kLateAnswers), and what the
   // terminal begins meanwhile is read as an answer may be.
@@ -65,12 +79,14 @@ struct TerminalRecord {
   // While one of the probes' cursor reports is awaited, CSI r ; c R is that
   // report even where it could be F3 with a modifier.
   bool CursorReportAwaited() const {
-    return rep_after_utf8 == Answer::kAwaited || rep_to_last_column == Answer::kAwaited;
+    return tab_probe == Answer::kAwaited || rep_after_utf8 == Answer::kAwaited ||
+           rep_to_last_column == Answer::kAwaited;
   }
   // Some answer is still to come: an ESC the terminal sends may open it.
   bool ReplyOutstanding() const {
     return CursorReportAwaited() || keyboard_protocol == Answer::kAwaited ||
-           synchronized_output == Answer::kAwaited || device_attributes == Answer::kAwaited;
+           synchronized_output == Answer::kAwaited || tab_report == Answer::kAwaited ||
+           device_attributes == Answer::kAwaited;
   }
   // An answer may still come, awaited or late: a sequence the terminal
   // begins now waits as long as a reply.
@@ -80,6 +96,31 @@ struct TerminalRecord {
   bool UsesRepAfterUtf8() const { return rep_after_utf8 == Answer::kYes; }
   bool UsesRepToLastColumn() const { return rep_to_last_column == Answer::kYes; }
   bool UsesSynchronizedOutput() const { return synchronized_output == Answer::kYes; }
+  // HT moves to stops every 8 columns: terminfo says HT is the tab, and the
+  // probe showed the terminal's own stops so, or the report told them and
+  // the program set its own where they differ.
+  bool UsesTabs() const {
+    return profile.tabs && (tab_probe == Answer::kYes || tab_report == Answer::kYes);
+  }
+  // Autowrap is known on: found set, or found reset and turned on where the
+  // picture takes a wrap pending to the next row.
+  bool AutowrapOn() const {
+    return autowrap_found == kModeSet || autowrap_found == kModePermanentlySet ||
+           (autowrap_found == kModeReset && profile.wraps);
+  }
+  // Autowrap is known off, and left so: a glyph in the last column leaves
+  // the cursor there.
+  bool AutowrapOff() const {
+    return autowrap_found == kModePermanentlyReset ||
+           (autowrap_found == kModeReset && !profile.wraps);
+  }
+
+  // What a mode report's value says.
+  static constexpr int kModeUnknown = 0;
+  static constexpr int kModeSet = 1;
+  static constexpr int kModeReset = 2;
+  static constexpr int kModePermanentlySet = 3;
+  static constexpr int kModePermanentlyReset = 4;
 };
 
 }  // namespace kesmir

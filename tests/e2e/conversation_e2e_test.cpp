@@ -2,7 +2,8 @@
 // that answers late, split or never, stops reading, or sits behind a parent
 // that blocks every signal: nothing asked is left for the shell, an answer
 // is never read as keys, keys act while the output waits, a pop never goes
-// without its push, and every leave byte goes.
+// without its push, every leave byte goes, and nothing the questions draw
+// is ever seen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "emulator.h"
 #include "pty_harness.h"
 #include "scratch_dir.h"
+#include "xterm_answers.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -94,6 +97,74 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(LateCases
                            return std::string(param_info.param.way.name) + "_After" +
                                   std::to_string(param_info.param.answers_ms) + "ms";
                          });
+
+// ------------------------------------------------- the probes' glyphs
+
+// The questions draw (the probes' glyphs, and in some terminals the last
+// byte of a question they do not know) and erase it in the same write:
+// whether the answers come late or never, and whether the program ends
+// before its first picture, the screen shows only what was there and
+// blanks, never a glyph of the questions. The played terminal is libvterm,
+// over a screen the shell filled.
+struct GlyphCase {
+  const char* name;
+  int signal;         // sent in the first picture's wait, or 0
+  std::string keys;   // typed in that wait instead
+  bool answers_late;  // xterm's answers after 200 ms, else none
+};
+void PrintTo(const GlyphCase& c, std::ostream* out) { *out << c.name; }
+
+class ProbeGlyphsTest : public ::testing::TestWithParam<GlyphCase> {};
+
+// The first cell that shows anything but what the shell left (its lines of
+// h, its prompt) and blanks, once `output` has gone over that screen; empty
+// where there is none.
+std::string GlyphOfTheQuestions(const std::string& output) {
+  testing::Emulator screen(80, 25);
+  for (int row = 1; row <= 25; ++row)
+    screen.Feed("\x1b[" + std::to_string(row) + "H" + std::string(80, 'h'));
+  screen.Feed("\x1b[25H$ ");
+  screen.Feed(output);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (const char32_t g = screen.GlyphAt(column, row); g != U'h' && g != U' ' && g != U'$')
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  return {};
+}
+
+TEST_P(ProbeGlyphsTest, AreNeverSeen) {
+  KESMIR_SKIP_WITHOUT_LIBVTERM();
+  const GlyphCase& c = GetParam();
+  PtyProgram program;
+  ASSERT_TRUE(program.Start(Played()));
+  ASSERT_TRUE(Asked(program));
+  program.ReadUntil([] { return false; }, milliseconds(5));  // the first picture waits
+  EXPECT_EQ(GlyphOfTheQuestions(program.output()), "") << "once the questions are out";
+  if (c.signal != 0) kill(program.pid(), c.signal);
+  if (!c.keys.empty()) program.Type(c.keys);
+  if (c.answers_late) {
+    std::this_thread::sleep_for(milliseconds(200));
+    testing::XtermReportsSent sent;
+    program.Type(testing::XtermAnswers(program.output(), 0, sent));
+    ASSERT_TRUE(program.WaitForMenu());
+    program.Type("q");
+  }
+  ASSERT_TRUE(program.Wait());
+  EXPECT_EQ(program.Modes(), program.modes_before());
+  // Ended before its first picture, the program leaves the shell's screen.
+  if (!c.answers_late) {
+    EXPECT_EQ(GlyphOfTheQuestions(program.output()), "") << "at the end";
+  }
+}
+
+const GlyphCase kGlyphCases[] = {
+    {"TerminatedInTheWait", SIGTERM, "", false},
+    {"QuitCharacterInTheWait", 0, "\x1c", false},
+    {"AnswersComeLate", 0, "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProbeGlyphsTest, ::testing::ValuesIn(kGlyphCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // ----------------------------------------- answers split, Esc before them
 

@@ -1,6 +1,7 @@
 // The program as a job of an interactive bash in tmux: started in the
 // background, sent to it with Ctrl-Z and bg, stopped and continued from
-// outside while the shell has the terminal. It touches no mode and draws
+// outside while the shell has the terminal, taken again from a terminal a
+// program left in insert mode. It touches no mode and draws
 // nothing until it is in the foreground, leaves no answer for the shell,
 // and hands the shell back the modes it had.
 #include <gtest/gtest.h>
@@ -103,6 +104,24 @@ TEST_F(JobControlE2eTest, CtrlZStopsAndFgResumes) {
   EXPECT_EQ(ReadFile(dir_ / "stopped"), ReadFile(dir_ / "before")) << "modes while stopped";
   Type("fg");
   EXPECT_TRUE(ShowsAfter(""));  // painted anew
+  tmux_->SendKeys("Down");
+  EXPECT_TRUE(ShowsAfter("down"));
+  QuitAndCheck();
+}
+
+// A program before it, and one while it was stopped, left insert mode on:
+// it would shift every row of every picture, at the first take-over and
+// after fg; the program turns it off both times.
+TEST_F(JobControlE2eTest, InsertModeLeftOnShiftsNoPictureAtTheStartNorAfterFg) {
+  StartShell();
+  Type("printf '\\033[4h'");
+  Type(Program());
+  ASSERT_TRUE(ShowsAfter(""));
+  tmux_->SendKeys("C-z");
+  ASSERT_TRUE(ShellSaysStopped());
+  Type("printf '\\033[4h'");
+  Type("fg");
+  EXPECT_TRUE(ShowsAfter(""));
   tmux_->SendKeys("Down");
   EXPECT_TRUE(ShowsAfter("down"));
   QuitAndCheck();

@@ -10,6 +10,7 @@
 
 #include "pty_harness.h"
 #include "rep_bytes.h"
+#include "xterm_answers.h"
 
 namespace kesmir::e2e {
 namespace {
@@ -38,7 +39,8 @@ TEST_P(RepProbeE2eTest, TheAnswerDecidesTheUpdatesAfterIt) {
   ASSERT_TRUE(Asked(program, milliseconds(2000)));
   ASSERT_EQ(program.output().find("\x1b[?6n"), program.output().find("\x1b[b") + 3)
       << "the probe: a glyph, REP, then the report request";
-  program.Type(GetParam().answer);
+  // The tab probe's reports come first: it is asked first.
+  program.Type(testing::TabProbeReports() + GetParam().answer);
   ASSERT_TRUE(program.WaitForMenu());
   const std::size_t before = program.output().size();
   program.Type("\x1bOP");  // F1: the about screen, rows of double lines

@@ -12,6 +12,20 @@
 
 namespace kesmir::testing {
 
+// Runs the whole menu program over `backend` until it ends (by quitting,
+// by Ctrl-Break, or when the script runs out of keys); its exit status.
+inline int RunMenuProgram(ScriptedBackend& backend) {
+  Console console{backend};
+  Toolkit toolkit{console};
+  MenuProgram program{console, toolkit};
+  try {
+    program.Start();
+  } catch (const ProgramEnded& ended) {
+    return ended.status;
+  }
+  return -1;
+}
+
 class AppTest : public ::testing::Test {
  protected:
   // Starts the program and runs it until it ends: by quitting, by

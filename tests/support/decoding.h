@@ -19,7 +19,8 @@
 
 namespace kesmir::testing {
 
-// A reply to a query: "FLAGS1", "DA", "CPR12;40", "MODE1036;2".
+// A reply to a query: "FLAGS1", "DA", "CPR12;40", "MODE1036;2" (a DEC
+// mode), "ANSIMODE4;2" (one of ECMA-48's), "TABS1/9/17" (the stops).
 inline std::string DescribeReply(const TerminalEvent& e) {
   switch (e.kind) {
     case TerminalEvent::Kind::kKeyboardFlags:
@@ -29,7 +30,14 @@ inline std::string DescribeReply(const TerminalEvent& e) {
     case TerminalEvent::Kind::kCursorReport:
       return "CPR" + std::to_string(e.row) + ";" + std::to_string(e.column);
     case TerminalEvent::Kind::kModeReport:
-      return "MODE" + std::to_string(e.mode) + ";" + std::to_string(e.value);
+      return std::string(e.ansi_mode ? "ANSIMODE" : "MODE") + std::to_string(e.mode) + ";" +
+             std::to_string(e.value);
+    case TerminalEvent::Kind::kTabStops: {
+      std::string stops;
+      for (std::size_t column = 1; column < e.stops.size(); ++column)
+        if (e.stops[column]) stops += (stops.empty() ? "" : "/") + std::to_string(column);
+      return "TABS" + stops;
+    }
     default:
       return "?";
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -123,8 +124,11 @@ inline Seen SeenAs(Cell cell, const TerminalProfile& profile) {
 // Compares what the emulator shows with a console screen: rows 1..rows of
 // the picture at the top-left, everything outside blank in the default
 // colours. A blank shows no foreground, so only its background counts.
-inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Screen& screen,
-                                              const TerminalProfile& profile, int rows = kRows) {
+// `Terminal` is the Emulator, or a model with the same CellAt, columns and
+// rows.
+template <typename Terminal>
+::testing::AssertionResult ShowsScreen(const Terminal& emulator, const Screen& screen,
+                                       const TerminalProfile& profile, int rows = kRows) {
   std::ostringstream report;
   int wrong = 0;
   const auto fail = [&](int column, int row, const std::string& what) {
@@ -174,5 +178,91 @@ inline ::testing::AssertionResult ShowsScreen(const Emulator& emulator, const Sc
   if (wrong > 10) report << "  ... " << wrong - 10 << " more\n";
   return ::testing::AssertionFailure() << wrong << " cells differ:\n" << report.str();
 }
+
+// Whether a cell shows the console cell `want`: its glyph (in UTF-8, or a
+// stand-in the glyph mode allows) and background, and its foreground where
+// it is not a blank.
+template <typename Terminal>
+bool CellShows(const Terminal& terminal, int column, int row, Cell want,
+               const TerminalProfile& profile) {
+  const EmulatorCell got = terminal.CellAt(column, row);
+  const Seen seen = SeenAs(want, profile);
+  const bool blank = IsBlankCode(seen.cell.code);
+  const bool glyph = profile.glyphs == GlyphMode::kUnicode
+                         ? got.glyph == (blank ? U' ' : kCp437ToUnicode[seen.cell.code])
+                         : AcceptableStandIn(seen.cell.code, got.glyph, profile.glyphs);
+  if (!glyph || !CheckColour(got.bg, false, seen.background, false, profile.colors).empty())
+    return false;
+  return blank ||
+         CheckColour(got.fg, got.bold, Foreground(seen.cell.attr), true, profile.colors).empty();
+}
+
+// Whether a picture cell shows its look in `before` or its look in `after`.
+template <typename Terminal>
+bool ShowsOldOrNew(const Terminal& terminal, int column, int row, const Screen& before,
+                   const Screen& after, const TerminalProfile& profile) {
+  return column > kColumns || row > kRows ||
+         CellShows(terminal, column, row, before.at(column, row), profile) ||
+         CellShows(terminal, column, row, after.at(column, row), profile);
+}
+
+// The first picture cell that shows neither its look in `before` nor its
+// look in `after`, as "(column,row)"; empty where every cell shows one.
+template <typename Terminal>
+std::string CellOfNeither(const Terminal& terminal, const Screen& before, const Screen& after,
+                          const TerminalProfile& profile) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if (!ShowsOldOrNew(terminal, column, row, before, after, profile))
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  return {};
+}
+
+// Watches an update fed to the emulator a part at a time (testing::PartEnd)
+// for cells that show neither their look before it nor their look after.
+// No part may leave one, but the line feed that scrolls the picture: the
+// rows move at once, and a cell that what moved into it does not suit (the
+// glyph an echo scrolled up with it) shows that until the update draws it,
+// a few cells at most (a row that did not move is far more).
+class MidwayWatch {
+ public:
+  static constexpr std::size_t kMostLeftByAScroll = 8;
+
+  MidwayWatch(Emulator& emulator, const Screen& before, const Screen& after,
+              const TerminalProfile& profile)
+      : emulator_(emulator), before_(before), after_(after), profile_(profile) {
+    emulator_.TakeChanged();
+  }
+
+  // Feeds one part; what it broke, or nothing.
+  std::string Feed(std::string_view part) {
+    emulator_.Feed(part);
+    const std::vector<std::pair<int, int>> changed = emulator_.TakeChanged();
+    // A line feed that changed cells moved the rows of the scroll region.
+    const bool scrolled = part == "\n" && !changed.empty();
+    for (const auto& [column, row] : changed) {
+      const std::pair<int, int> cell{column, row};
+      if (ShowsOldOrNew(emulator_, column, row, before_, after_, profile_)) {
+        left_.erase(cell);
+      } else if (scrolled) {
+        left_.insert(cell);
+      } else if (!left_.contains(cell)) {
+        return "(" + std::to_string(column) + "," + std::to_string(row) + ") shows neither";
+      }
+    }
+    if (left_.size() > kMostLeftByAScroll)
+      return std::to_string(left_.size()) + " cells left showing neither by a scroll";
+    return {};
+  }
+  // Once the update is whole: the cells a scroll left, all drawn since.
+  bool AllDrawn() const { return left_.empty(); }
+
+ private:
+  Emulator& emulator_;
+  const Screen& before_;
+  const Screen& after_;
+  const TerminalProfile& profile_;
+  std::set<std::pair<int, int>> left_;
+};
 
 }  // namespace kesmir::testing

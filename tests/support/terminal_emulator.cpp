@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kesmir/cp437.h"
 #include "palette.h"
@@ -103,6 +104,13 @@ class Emulator::Engine {
         ++static_cast<Engine*>(user)->bells;
         return 1;
       };
+      c.damage = [](VTermRect rect, void* user) -> int {
+        auto& engine = *static_cast<Engine*>(user);
+        for (int row = rect.start_row; row < rect.end_row; ++row)
+          for (int column = rect.start_col; column < rect.end_col; ++column)
+            engine.changed.emplace_back(column + 1, row + 1);
+        return 1;
+      };
       return c;
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -153,6 +161,7 @@ class Emulator::Engine {
   int bells = 0;
   std::string output;
   std::optional<RepeatSpeller> speller;
+  std::vector<std::pair<int, int>> changed;
 
  private:
   EmulatorColour Colour(VTermColor colour) const {
@@ -187,6 +196,7 @@ class Emulator::Engine {
   int bells = 0;
   std::string output;
   std::optional<RepeatSpeller> speller;
+  std::vector<std::pair<int, int>> changed;
 };
 
 #endif
@@ -229,6 +239,10 @@ bool Emulator::cursor_visible() const { return engine_->cursor_visible; }
 int Emulator::bells() const { return engine_->bells; }
 
 std::string Emulator::TakeOutput() { return std::exchange(engine_->output, std::string()); }
+
+std::vector<std::pair<int, int>> Emulator::TakeChanged() {
+  return std::exchange(engine_->changed, {});
+}
 
 std::string Emulator::Visible(std::string_view bytes) { return testing::Visible(bytes); }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kesmir/colours.h"
 #include "kesmir/screen.h"
@@ -69,6 +71,8 @@ class Emulator {
   // What the emulator has answered (cursor reports, device attributes)
   // since the last call.
   std::string TakeOutput();
+  // The cells (column, row) that may have changed since the last call.
+  std::vector<std::pair<int, int>> TakeChanged();
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 

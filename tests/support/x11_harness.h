@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -30,6 +31,7 @@
 
 #include "processes.h"
 #include "scratch_dir.h"
+#include "visible.h"
 
 namespace kesmir::e2e::x11 {
 
@@ -94,41 +96,8 @@ inline std::optional<Traffic> TrafficOf(int pid) {
   return traffic;
 }
 
-// The length of the escape sequence starting at `at` (an ESC): CSI up to its final byte, OSC
-// and other strings up to BEL or ST, a designation (ESC ( X), else ESC and one byte.
-inline std::size_t EscapeLength(const std::string& out, std::size_t at) {
-  if (at + 1 >= out.size()) return 1;
-  const char kind = out[at + 1];
-  std::size_t end = at + 2;
-  if (kind == '[') {
-    while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7e)) ++end;
-    return std::min(end + 1, out.size()) - at;
-  }
-  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
-    while (end < out.size() && out[end] != '\a' && !(out[end] == '\\' && out[end - 1] == '\x1b'))
-      ++end;
-    return std::min(end + 1, out.size()) - at;
-  }
-  if (kind == '(' || kind == ')' || kind == '*' || kind == '+')
-    return std::min<std::size_t>(3, out.size() - at);
-  return 2;
-}
-
-// The text in the program's output: every escape sequence and control byte left out, so that
-// words read whole however the renderer chose to reach them.
-inline std::string TextOf(const std::string& out) {
-  std::string text;
-  for (std::size_t i = 0; i < out.size();) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      i += EscapeLength(out, i);
-      continue;
-    }
-    if (c >= 0x20 && c != 0x7f) text += out[i];
-    ++i;
-  }
-  return text;
-}
+using testing::EscapeLength;
+using testing::TextOf;
 
 // A screenshot as RGB pixels.
 struct Picture {
@@ -293,6 +262,34 @@ inline const std::vector<Emulator>& Emulators() {
        },
        "LIBGL_ALWAYS_SOFTWARE=1",
        "kitty needs OpenGL 3.3, which Mesa's software renderer may not give this X server"},
+      // zutty draws with OpenGL ES compute shaders, Mesa's software renderer
+      // too; its fonts are looked up by name under -fontpath.
+      {"zutty", "zutty",
+       [](const std::string& title, const std::string& command) {
+         return std::vector<std::string>{
+             "-title",    title, "-geometry", "80x25", "-font", "DejaVuSansMono",
+             "-fontsize", "16",  "-quiet",    "-e",    "sh",    command};
+       },
+       "LIBGL_ALWAYS_SOFTWARE=1",
+       "zutty needs OpenGL ES 3.1, which Mesa's software renderer may not give this X server"},
+      {"alacritty", "alacritty",
+       [](const std::string& title, const std::string& command) {
+         return std::vector<std::string>{"--config-file",
+                                         "/dev/null",
+                                         "-t",
+                                         title,
+                                         "-o",
+                                         "window.dimensions.columns=80",
+                                         "-o",
+                                         "window.dimensions.lines=25",
+                                         "-o",
+                                         "font.normal.family=DejaVu Sans Mono",
+                                         "-e",
+                                         "sh",
+                                         command};
+       },
+       "LIBGL_ALWAYS_SOFTWARE=1",
+       "alacritty needs OpenGL 3.3, which Mesa's software renderer may not give this X server"},
   };
   return emulators;
 }
@@ -355,15 +352,25 @@ class ProgramInEmulator : public ::testing::Test {
     if (!probe_keys_.empty()) {
       ASSERT_NO_FATAL_FAILURE(ProbeKeys("before"));
     }
+    if (before_program_steps_) {
+      ASSERT_NO_FATAL_FAILURE(before_program_steps_());
+    }
     ASSERT_TRUE(
         WaitUntil([&] { return (pid_ = DescendantNamed(emulator_pid_, "kesmir")) != 0; }, 15000))
         << emulator.name << " did not start the program: " << ReadFile(dir_ / "emulator.log");
     script_pid_ = DescendantNamed(emulator_pid_, "script");
-    ASSERT_EQ(ReadFile(dir_ / "size"), "25 80\n") << emulator.name << " is not 80x25";
+    ASSERT_EQ(ReadFile(dir_ / "size"), "25 " + std::to_string(columns_) + "\n")
+        << emulator.name << " is not " << columns_ << "x25";
     ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 15000))
         << emulator.name << " never showed the menu (blue share " << ShownBlue() << ")";
     Settle(3000);
     ASSERT_EQ(RunCommand(Xdotool("windowfocus --sync " + window_)).status, 0);
+  }
+
+  // Types keys in xdotool's names and goes on at once.
+  void Press(const std::string& keys) {
+    ASSERT_EQ(
+        RunCommand(Xdotool("windowfocus --sync " + window_ + " key --delay 50 " + keys)).status, 0);
   }
 
   // Types keys in xdotool's names (Delete, ctrl+Delete, alt+c, F1, Escape) and waits until the
@@ -454,6 +461,12 @@ class ProgramInEmulator : public ::testing::Test {
   int pid_ = 0;             // the program's
   int script_pid_ = 0;      // the recorder's
   std::string probe_keys_;  // xdotool's names, typed before the program and after it
+  int columns_ = 80;        // the window's width, where the emulator's arguments say another
+  // Shell lines run before the program, and what Start does meanwhile, once the window shows.
+  std::string before_program_;
+  std::function<void()> before_program_steps_;
+  // Shell lines run once the program has ended, before its status is written.
+  std::string after_program_;
 
  private:
   // The log without `script`'s own first and last lines.
@@ -498,12 +511,12 @@ class ProgramInEmulator : public ::testing::Test {
             << "}\n"
             << "probe before\n";
     }
-    inner << "stty size > size\n"
+    inner << before_program_ << "stty size > size\n"
           << "stty -g > before\n"
           << "env " << environment << " " << Quote(KESMIR_BIN) << "\n"
           << "rc=$?\n"
           << "stty -g > after\n"
-          << "echo $rc > status.new && mv status.new status\n";
+          << after_program_ << "echo $rc > status.new && mv status.new status\n";
     if (!probe_keys_.empty()) inner << "probe after\n";
     std::ofstream(dir_ / "outer.sh")
         << "cd " << dir << "\n"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -40,6 +41,18 @@ TerminalEvent ModeReport(int mode, int value) {
   return e;
 }
 
+TerminalEvent AnsiModeReport(int mode, int value) {
+  TerminalEvent e = ModeReport(mode, value);
+  e.ansi_mode = true;
+  return e;
+}
+
+TerminalEvent TabStops(std::initializer_list<int> columns) {
+  TerminalEvent e = Event(TerminalEvent::Kind::kTabStops);
+  for (const int column : columns) e.stops.set(static_cast<std::size_t>(column));
+  return e;
+}
+
 TerminalEvent Report(int row, int column) {
   TerminalEvent e = Event(TerminalEvent::Kind::kCursorReport);
   e.row = row;
@@ -61,6 +74,7 @@ class ConversationTest : public ::testing::Test {
     record_.facts.smkx = kSmkx;
     record_.facts.rmkx = kRmkx;
     record_.profile = TerminalProfile{ColorMode::k256, GlyphMode::kUnicode, true, true, false};
+    record_.profile.tabs = record_.profile.wraps = true;
   }
   // The opening, sent and asked at `at`.
   std::vector<Utterance> Open(Clock::time_point at = Clock::time_point{}) {
@@ -74,23 +88,30 @@ class ConversationTest : public ::testing::Test {
 
 TEST_F(ConversationTest, OpeningSetsTheModesThenAsksEveryQuestionClosedByTheAttributes) {
   const std::vector<Utterance> said = conversation_.Opening(80);
-  ASSERT_EQ(said.size(), 3u);
+  ASSERT_EQ(said.size(), 4u);
   EXPECT_EQ(said[0].kind, Utterance::Kind::kMode);
   EXPECT_EQ(said[0].mode, TerminalMode::kKeypad);
   EXPECT_EQ(said[0].bytes, kSmkx);
-  EXPECT_EQ(said[1].mode, TerminalMode::kMetaSendsEscape);
+  EXPECT_EQ(said[1].kind, Utterance::Kind::kQuestions);
+  EXPECT_TRUE(said[1].draws);
+  // Concealed, from the top-left cell: each mode's state, the tab stops,
+  // the protocol's flags (the cursor saved first: where CSI ? u is taken as
+  // "restore the cursor" (st), it restores what is there already), the
+  // probes, then what they drew erased, and the attributes last.
   EXPECT_EQ(testing::Printable(said[1].bytes),
-            testing::Printable("\x1b[?1036s\x1b[?1036$p\x1b[?1036h"));
-  EXPECT_EQ(said[2].kind, Utterance::Kind::kQuestions);
-  // The cursor is saved before the protocol's question: where CSI ? u is
-  // taken as "restore the cursor" (st), it restores what is there already.
-  EXPECT_EQ(testing::Printable(said[2].bytes),
-            testing::Printable(std::string("\x1b[?2026$p\x1b"
+            testing::Printable(std::string("\x1b[0;8m\x1b[H\x1b[?1036$p\x1b[?2026$p\x1b[?7$p"
+                                           "\x1b[4$p\x1b[2$w\x1b"
                                            "7\x1b[?u") +
-                               RepProbe() + "\x1b[1;78Hx\x1b[by\x1b[?6n\x1b[c"));
+                               TabProbe() + RepProbe() + "\x1b[1;78Hx\x1b[by\x1b[?6n" +
+                               "\x1b[1;5H\x1b[1K\x1b[1;78H\x1b[K\x1b[2H\x1b[1K\x1b[c"));
+  // The modes after their questions: the answers tell them as found.
+  EXPECT_EQ(said[2].mode, TerminalMode::kMetaSendsEscape);
+  EXPECT_EQ(testing::Printable(said[2].bytes), testing::Printable("\x1b[?1036s\x1b[?1036h"));
+  EXPECT_EQ(said[3].mode, TerminalMode::kInsertMode);
+  EXPECT_EQ(said[3].bytes, "\x1b[4l");
   for (const Answer answer :
-       {record_.keyboard_protocol, record_.rep_after_utf8, record_.rep_to_last_column,
-        record_.synchronized_output, record_.device_attributes}) {
+       {record_.keyboard_protocol, record_.tab_probe, record_.tab_report, record_.rep_after_utf8,
+        record_.rep_to_last_column, record_.synchronized_output, record_.device_attributes}) {
     EXPECT_EQ(answer, Answer::kAwaited);
   }
 }
@@ -98,11 +119,17 @@ TEST_F(ConversationTest, OpeningSetsTheModesThenAsksEveryQuestionClosedByTheAttr
 TEST_F(ConversationTest, TheProbesAreSentOnlyWhereTheirAnswerCanMatter) {
   record_.facts.smkx.clear();
   record_.profile.rep = false;
+  record_.profile.tabs = false;
   const std::vector<Utterance> said = conversation_.Opening(80);
-  ASSERT_EQ(said.size(), 2u) << "no smkx: none sent";
-  EXPECT_EQ(said[1].bytes.find("\x1b[?6n"), std::string::npos) << "no REP: no probe";
+  ASSERT_EQ(said.size(), 3u) << "no smkx: none sent";
+  EXPECT_EQ(said[0].bytes.find("\x1b[?6n"), std::string::npos) << "no REP: no probe";
+  EXPECT_EQ(said[0].bytes.find("\x1b[6n"), std::string::npos) << "no HT: no tab probe";
+  EXPECT_EQ(said[0].bytes.find("\x1b[2$w"), std::string::npos) << "no HT: no tab-stop report";
+  EXPECT_EQ(said[0].bytes.find("\x1b[1;78H"), std::string::npos) << "nothing to erase there";
   EXPECT_EQ(record_.rep_after_utf8, Answer::kNotAsked);
   EXPECT_EQ(record_.rep_to_last_column, Answer::kNotAsked);
+  EXPECT_EQ(record_.tab_probe, Answer::kNotAsked);
+  EXPECT_EQ(record_.tab_report, Answer::kNotAsked);
 
   TerminalRecord ascii;
   ascii.profile = TerminalProfile{ColorMode::k16, GlyphMode::kDecGraphics, true, false, false};
@@ -147,8 +174,26 @@ struct Answers {
   const char* name;
   std::vector<TerminalEvent> events;
   Answer protocol, rep_after_utf8, last_column, sync;
+  Answer tab_probe = Answer::kNo, tab_report = Answer::kNo;
 };
 void PrintTo(const Answers& a, std::ostream* out) { *out << a.name; }
+
+// The answers in the order they come.
+std::vector<TerminalEvent> Then(std::initializer_list<std::vector<TerminalEvent>> parts) {
+  std::vector<TerminalEvent> all;
+  for (const std::vector<TerminalEvent>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The tab probe's reports where HT went to these columns, row 1.
+std::vector<TerminalEvent> TabProbeReports(std::initializer_list<int> columns) {
+  std::vector<TerminalEvent> reports;
+  for (const int column : columns) reports.push_back(Report(1, column));
+  return reports;
+}
+const std::vector<TerminalEvent> kEveryEight =
+    TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 80});
 
 class ConversationAnswersTest : public ConversationTest,
                                 public ::testing::WithParamInterface<Answers> {};
@@ -161,6 +206,8 @@ TEST_P(ConversationAnswersTest, TheRecordHoldsWhatTheyMean) {
   EXPECT_EQ(record_.rep_after_utf8, a.rep_after_utf8);
   EXPECT_EQ(record_.rep_to_last_column, a.last_column);
   EXPECT_EQ(record_.synchronized_output, a.sync);
+  EXPECT_EQ(record_.tab_probe, a.tab_probe);
+  EXPECT_EQ(record_.tab_report, a.tab_report);
   EXPECT_EQ(record_.device_attributes, Answer::kYes);
   EXPECT_FALSE(conversation_.Outstanding());
   EXPECT_FALSE(conversation_.Deadline().has_value()) << "nothing left to wait for";
@@ -169,30 +216,44 @@ TEST_P(ConversationAnswersTest, TheRecordHoldsWhatTheyMean) {
 constexpr Answer kY = Answer::kYes, kN = Answer::kNo;
 const Answers kAnswers[] = {
     {"xterm",
-     {ModeReport(1036, 2), ModeReport(2026, 0), Report(1, 3), Report(1, 80), kAttributes},
-     kN,
-     kY,
-     kY,
-     kN},
+     Then({{ModeReport(1036, 2), ModeReport(2026, 0), ModeReport(7, 1), AnsiModeReport(4, 2),
+            TabStops({1, 9, 17, 25, 33, 41, 49, 57, 65, 73})},
+           kEveryEight,
+           {Report(1, 3), Report(1, 80), kAttributes}}),
+     kN, kY, kY, kN, kY, kY},
     {"kitty",
-     {ModeReport(2026, 2), Event(TerminalEvent::Kind::kKeyboardFlags), Report(1, 3), Report(1, 80),
-      kAttributes},
-     kY,
-     kY,
-     kY,
-     kY},
+     Then({{ModeReport(2026, 2), ModeReport(7, 1), AnsiModeReport(4, 2),
+            Event(TerminalEvent::Kind::kKeyboardFlags)},
+           kEveryEight,
+           {Report(1, 3), Report(1, 80), kAttributes}}),
+     kY, kY, kY, kY, kY},
     {"tmux drops REP after UTF-8",
-     {ModeReport(2026, 1), Report(1, 2), Report(1, 80), kAttributes},
-     kN,
-     kN,
-     kY,
-     kY},
+     Then({{ModeReport(2026, 1)}, kEveryEight, {Report(1, 2), Report(1, 80), kAttributes}}), kN, kN,
+     kY, kY, kY},
     {"libvterm wraps after a repeat short of the last column",
-     {Report(1, 3), Report(2, 2), kAttributes},
-     kN,
-     kY,
-     kN,
-     kN},
+     Then({{ModeReport(7, 1)}, kEveryEight, {Report(1, 3), Report(2, 2), kAttributes}}), kN, kY, kN,
+     kN, kY},
+    // zutty answers only the plain cursor report, and its HT from a stop it
+    // was given stays there.
+    {"zutty", Then({kEveryEight, {kAttributes}}), kN, kN, kN, kN, kY},
+    {"zutty after stops were set",
+     Then({TabProbeReports({9, 9, 9, 9, 9, 9, 9, 9, 9, 9}), {kAttributes}}), kN, kN, kN, kN, kN},
+    {"a user's own stops",
+     Then({TabProbeReports({5, 13, 30, 61, 80, 80, 80, 80, 80, 80}), {kAttributes}}), kN, kN, kN,
+     kN, kN},
+    {"a wider terminal's stops past 80",
+     Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 81}), {kAttributes}}), kN, kN, kN,
+     kN, kY},
+    {"a stop between the last two",
+     Then({TabProbeReports({9, 17, 25, 33, 41, 49, 57, 65, 73, 77}), {kAttributes}}), kN, kN, kN,
+     kN, kN},
+    {"the attributes before the tab probe's last report",
+     Then({TabProbeReports({9, 17, 25}), {kAttributes}}), kN, kN, kN, kN, kN},
+    // The last-column probe ran without autowrap, which the picture then
+    // turns on: its answer says nothing of the terminal as drawn on.
+    {"autowrap found off",
+     Then({{ModeReport(7, 2)}, kEveryEight, {Report(1, 3), Report(1, 80), kAttributes}}), kN, kY,
+     kN, kN, kY},
     {"no cursor reports", {kAttributes}, kN, kN, kN, kN},
     {"synchronized output permanently reset", {ModeReport(2026, 4), kAttributes}, kN, kN, kN, kN},
     {"attributes before the flags",
@@ -208,6 +269,70 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ConversationAnswersTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<Answers>& param_info) {
                            return testing::NameOf(param_info.param.name);
                          });
+
+// What is set in reply to an answer, and what undoes each mode, as the
+// answers found the terminal.
+TEST_F(ConversationTest, RepliesSetWhatTheAnswersAllowAndUndoAsFound) {
+  std::string to_every_eight =
+      "\x1b"
+      "7\x1b[5G\x1b[g";
+  std::string to_found =
+      "\x1b"
+      "7\x1b[5G\x1bH";
+  for (int column = 9; column <= 73; column += 8) {
+    if (column == 13 + 4) {
+      to_every_eight += "\x1b[13G\x1b[g";
+      to_found += "\x1b[13G\x1bH";
+    }
+    to_every_eight += "\x1b[" + std::to_string(column) + "G\x1bH";
+    to_found += "\x1b[" + std::to_string(column) + "G\x1b[g";
+  }
+  to_every_eight +=
+      "\x1b"
+      "8";
+  to_found +=
+      "\x1b"
+      "8";
+  struct Case {
+    const char* name;
+    TerminalEvent answer;
+    bool wraps;
+    TerminalMode mode;
+    std::string reply, undo;
+  };
+  const Case cases[] = {
+      {"AutowrapFoundOff", ModeReport(7, 2), true, TerminalMode::kAutowrap, "\x1b[?7h", "\x1b[?7l"},
+      {"AutowrapFoundOn", ModeReport(7, 1), true, TerminalMode::kAutowrap, "", ""},
+      {"AutowrapFoundOffWithoutAWrapTaken", ModeReport(7, 2), false, TerminalMode::kAutowrap, "",
+       ""},
+      {"AutowrapNotKnown", ModeReport(7, 0), true, TerminalMode::kAutowrap, "", ""},
+      {"TabStopsOfTheirOwn", TabStops({1, 5, 13}), true, TerminalMode::kTabStops, to_every_eight,
+       to_found},
+      // xterm's, with the stop in column 1 and one past the last column.
+      {"TabStopsEveryEight", TabStops({1, 9, 17, 25, 33, 41, 49, 57, 65, 73}), true,
+       TerminalMode::kTabStops, "", ""},
+      {"InsertModeFoundOn", AnsiModeReport(4, 1), true, TerminalMode::kInsertMode, "", "\x1b[4h"},
+      {"InsertModeFoundOff", AnsiModeReport(4, 2), true, TerminalMode::kInsertMode, "", ""},
+      {"ADecModeFourIsNotInsertMode", ModeReport(4, 1), true, TerminalMode::kInsertMode, "", ""},
+  };
+  for (const Case& c : cases) {
+    TerminalRecord record = record_;
+    record.profile.wraps = c.wraps;
+    Conversation conversation(record);
+    conversation.Opening(80);
+    conversation.Asked(Clock::time_point{});
+    const std::optional<Utterance> reply = conversation.Take(c.answer);
+    EXPECT_EQ(testing::Printable(reply ? reply->bytes : ""), testing::Printable(c.reply)) << c.name;
+    if (reply) {
+      EXPECT_EQ(reply->mode, c.mode) << c.name;
+    }
+    if (!c.undo.empty() || c.mode == TerminalMode::kInsertMode) {
+      EXPECT_EQ(testing::Printable(conversation.Undo(c.mode)), testing::Printable(c.undo))
+          << c.name;
+    }
+    EXPECT_FALSE(conversation.Take(c.answer)) << c.name << ": a second answer sets nothing more";
+  }
+}
 
 TEST_F(ConversationTest, FlagsPushTheProtocolOnceAndOnlyWhenAsked) {
   const TerminalEvent flags = Event(TerminalEvent::Kind::kKeyboardFlags, 1);
@@ -320,12 +445,19 @@ TEST_F(ConversationTest, UndoOfEachMode) {
 
 TEST_F(ConversationTest, ReturnSetsTheModesAgainAndAsksNothing) {
   Open();
-  EXPECT_EQ(Joined(conversation_.Return()), std::string(kSmkx) + "\x1b[?1036s\x1b[?1036h");
+  EXPECT_EQ(Joined(conversation_.Return()), std::string(kSmkx) + "\x1b[?1036s\x1b[?1036h\x1b[4l");
   conversation_.Take(Event(TerminalEvent::Kind::kKeyboardFlags));
   const std::vector<Utterance> again = conversation_.Return();
-  ASSERT_EQ(again.size(), 3u);
+  ASSERT_EQ(again.size(), 4u);
   EXPECT_EQ(again.back().bytes, "\x1b[>1u") << "pushed again: the hand-back popped it";
   for (const Utterance& u : again) EXPECT_EQ(u.kind, Utterance::Kind::kMode);
+  // So are the modes set in reply: autowrap turned on, the stops set.
+  conversation_.Take(ModeReport(7, 2));
+  conversation_.Take(TabStops({5, 13}));
+  const std::vector<Utterance> replies = conversation_.Return();
+  ASSERT_EQ(replies.size(), 6u);
+  EXPECT_EQ(replies[4].mode, TerminalMode::kAutowrap);
+  EXPECT_EQ(replies[5].mode, TerminalMode::kTabStops);
 }
 
 // Where the program asked for the screen before to stay at the end, the
@@ -352,19 +484,26 @@ TEST_F(ConversationTest, TheSecondScreenComesFirstWhereTheScreenBeforeIsToStay) 
 }
 
 #if defined(KESMIR_HAVE_VTERM)
-// Every byte the conversation sends but the probes, in an emulator that
-// knows only some of them: nothing is printed, the cursor and the cells
-// stay where they were.
+// Every mode the conversation sets and undoes, in an emulator that knows
+// only some of them: nothing is printed, the cursor and the cells stay
+// where they were (the tab stops are set and put back with the cursor saved
+// and restored around them).
 TEST_F(ConversationTest, AnEmulatorShowsNothingOfTheModes) {
   record_.profile.rep = false;
   testing::Emulator emulator(80, 25);
   emulator.Feed("\x1b[5;10Habc");
-  const std::string opening = Joined(Open());
+  std::string opening;
+  for (const Utterance& said : Open())
+    if (said.kind == Utterance::Kind::kMode) opening += said.bytes;
   conversation_.Take(Event(TerminalEvent::Kind::kKeyboardFlags));
   conversation_.Take(ModeReport(1036, 2));
   std::string leave;
+  conversation_.Take(ModeReport(7, 2));
+  conversation_.Take(AnsiModeReport(4, 1));
+  conversation_.Take(TabStops({5, 13}));
   for (const TerminalMode mode :
-       {TerminalMode::kKeyboardProtocol, TerminalMode::kMetaSendsEscape, TerminalMode::kKeypad}) {
+       {TerminalMode::kTabStops, TerminalMode::kAutowrap, TerminalMode::kKeyboardProtocol,
+        TerminalMode::kInsertMode, TerminalMode::kMetaSendsEscape, TerminalMode::kKeypad}) {
     leave += conversation_.Undo(mode);
   }
   emulator.Feed(opening + leave + Joined(conversation_.Return()) + leave);
@@ -379,7 +518,7 @@ TEST_F(ConversationTest, AnEmulatorShowsNothingOfTheModes) {
 TEST_F(ConversationTest, LibvtermAnswersTheProbesAsItDraws) {
   testing::Emulator emulator(80, 25);
   const std::vector<Utterance> said = Open();
-  emulator.Feed(said.back().bytes);
+  emulator.Feed(said[1].bytes);
   std::vector<InputEvent> keys;
   std::vector<TerminalEvent> events;
   KeyDecoder decoder(record_);
@@ -388,6 +527,10 @@ TEST_F(ConversationTest, LibvtermAnswersTheProbesAsItDraws) {
                events);
   for (const TerminalEvent& e : events) conversation_.Take(e);
   EXPECT_TRUE(keys.empty()) << testing::Describe(keys, events);
+  EXPECT_EQ(record_.tab_probe, Answer::kYes);
+  EXPECT_EQ(record_.tab_report, Answer::kNo) << "libvterm does not report its stops";
+  EXPECT_EQ(record_.autowrap_found, TerminalRecord::kModeSet);
+  EXPECT_EQ(record_.insert_mode_found, TerminalRecord::kModeUnknown) << "nor insert mode";
   EXPECT_EQ(record_.rep_after_utf8, Answer::kYes);
   EXPECT_EQ(record_.rep_to_last_column, Answer::kNo);
   EXPECT_EQ(record_.device_attributes, Answer::kYes);

@@ -81,16 +81,15 @@ const ProfileCase kCases[] = {
           }),
      {CM::k8, GM::kAscii, false, false, false}},
     {"SixteenFromTerminfo", Facts("mystery", 16), {CM::k16, GM::kUnicode, false, false, false}},
-    {"FootSynchronizes",
+    // Synchronized output by terminfo's word alone: a name says nothing of
+    // it (alacritty 0.11 lacks the mode), and the terminal's own answer
+    // counts in the record.
+    {"FootByNameAloneHasNoSync",
      Facts("foot", 256, true, true),
-     {CM::k256, GM::kUnicode, true, true, true, true}},
-    {"KittySynchronizes",
-     Facts("xterm-kitty", 256, false, true),
-     {CM::k256, GM::kUnicode, false, true, true, true}},
-    {"WezTermByProgram",
-     With(Facts("xterm-256color", 256, true, true),
-          [](TerminalFacts& f) { f.term_program = "WezTerm"; }),
-     {CM::k256, GM::kUnicode, true, true, true, true}},
+     {CM::k256, GM::kUnicode, true, true, false, true}},
+    {"AlacrittyByNameAloneHasNoSync",
+     Facts("alacritty", 256, true, true),
+     {CM::k256, GM::kUnicode, true, true, false, true}},
     {"SyncFromTerminfo",
      With(Facts("mystery", 256), [](TerminalFacts& f) { f.terminfo_sync = true; }),
      {CM::k256, GM::kUnicode, false, false, true}},
@@ -161,11 +160,34 @@ const ProfileCase kCases[] = {
      {CM::k16, GM::kUnicode, false, false, false, false, "", false, true}},
     {"NoWrapWithAmAlone",
      With(Facts("mystery", 16), [](TerminalFacts& f) { f.terminfo_am = true; }),
-     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false}},
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false, true}},
     {"NoWrapWithXenlAlone",
      With(Facts("xterm-256color", 256, true, true),
           [](TerminalFacts& f) { f.terminfo_xenl = true; }),
      {CM::k256, GM::kUnicode, true, true, false, true, "", false, false}},
+    // Without a wrap pending, the bottom-right cell goes in by an insert:
+    // ICH where terminfo has it, else insert mode, else not at all.
+    {"LastCellByInsertingACharacter",
+     With(Facts("mystery", 16),
+          [](TerminalFacts& f) {
+            f.terminfo_am = true;
+            f.terminfo_ich = true;
+            f.terminfo_smir = true;
+          }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false, true,
+      TerminalProfile::LastCell::kInsertCharacter}},
+    {"LastCellInInsertMode",
+     With(Facts("mystery", 16),
+          [](TerminalFacts& f) {
+            f.terminfo_am = true;
+            f.terminfo_smir = true;
+          }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false, true,
+      TerminalProfile::LastCell::kInsertMode}},
+    {"LastCellNotDrawnWithoutAnInsert",
+     With(Facts("mystery", 16), [](TerminalFacts& f) { f.terminfo_am = true; }),
+     {CM::k16, GM::kUnicode, false, false, false, false, "", false, false, true,
+      TerminalProfile::LastCell::kNotDrawn}},
 };
 
 // Failure messages name the case, not its bytes.
@@ -185,6 +207,8 @@ TEST_P(ChooseProfileTest, GivesEachTerminalWhatItCanShow) {
   EXPECT_EQ(got.charset, want.charset);
   EXPECT_EQ(got.tabs, want.tabs);
   EXPECT_EQ(got.wraps, want.wraps);
+  EXPECT_EQ(got.wraps_at_once, want.wraps_at_once);
+  EXPECT_EQ(got.last_cell, want.last_cell);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCases),
@@ -192,20 +216,25 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ChooseProfileTest, ::testing::ValuesIn(kCase
 
 // Whether the terminal wraps as `am` with `xenl` say is read from terminfo:
 // xterm's entry has both, ANSI's only `am` (it wraps as soon as the last
-// column is written).
-TEST(GatherTerminalFactsTest, ReadsHowTheTerminalWrapsFromTerminfo) {
+// column is written); and how it inserts: ICH (`ich`, `ich1`) in each, insert
+// mode (`smir`, `rmir`) in xterm's and tmux's.
+TEST(GatherTerminalFactsTest, ReadsHowTheTerminalWrapsAndInsertsFromTerminfo) {
   const char* term = std::getenv("TERM");
   const std::string saved = term != nullptr ? term : "";
   struct Case {
     const char* term;
-    bool am, xenl;
+    bool am, xenl, ich, smir;
   };
-  for (const Case c : {Case{"xterm-256color", true, true}, Case{"ansi", true, false}}) {
+  for (const Case c :
+       {Case{"xterm-256color", true, true, true, true}, Case{"ansi", true, false, true, false},
+        Case{"sun", true, false, true, false}, Case{"tmux-256color", true, true, true, true}}) {
     setenv("TERM", c.term, 1);
     const TerminalFacts facts = GatherTerminalFacts();
     if (!facts.terminfo_found) continue;  // built without terminfo, or no such entry here
     EXPECT_EQ(facts.terminfo_am, c.am) << c.term;
     EXPECT_EQ(facts.terminfo_xenl, c.xenl) << c.term;
+    EXPECT_EQ(facts.terminfo_ich, c.ich) << c.term;
+    EXPECT_EQ(facts.terminfo_smir, c.smir) << c.term;
   }
   if (term != nullptr) {
     setenv("TERM", saved.c_str(), 1);
@@ -295,19 +324,16 @@ std::set<std::string> Names(std::span<const std::string_view> names) {
   return {names.begin(), names.end()};
 }
 
-// The names in backticks of the README's row that ends in `gets`, the
-// TERM_PROGRAM row where `program`.
-std::set<std::string> ReadmeRow(const std::string& gets, bool program) {
+// The names in backticks of the README's row that ends in `gets`.
+std::set<std::string> ReadmeRow(const std::string& gets) {
   std::ifstream in(KESMIR_SOURCE_DIR "/README.md");
   std::set<std::string> names;
   for (std::string line; std::getline(in, line);) {
     if (!line.ends_with("| " + gets + " |")) continue;
-    if ((line.find("`TERM_PROGRAM`") != std::string::npos) != program) continue;
     for (std::size_t at = line.find('`'); at != std::string::npos;) {
       const std::size_t end = line.find('`', at + 1);
       if (end == std::string::npos) break;
-      const std::string name = line.substr(at + 1, end - at - 1);
-      if (name != "TERM_PROGRAM") names.insert(name);
+      names.insert(line.substr(at + 1, end - at - 1));
       at = line.find('`', end + 1);
     }
   }
@@ -315,10 +341,9 @@ std::set<std::string> ReadmeRow(const std::string& gets, bool program) {
 }
 
 TEST(TerminalTableTest, ReadmeListsTheTerminalsTheCodeKnowsByName) {
-  EXPECT_EQ(ReadmeRow("bright colours (16 at least)", false), Names(BrightColourFamilies()));
-  EXPECT_EQ(ReadmeRow("REP", false), Names(RepFamilies()));
-  EXPECT_EQ(ReadmeRow("synchronized output", false), Names(SyncFamilies()));
-  EXPECT_EQ(ReadmeRow("synchronized output", true), Names(SyncPrograms()));
+  EXPECT_EQ(ReadmeRow("bright colours (16 at least)"), Names(BrightColourFamilies()));
+  EXPECT_EQ(ReadmeRow("REP"), Names(RepFamilies()));
+  EXPECT_TRUE(ReadmeRow("synchronized output").empty()) << "no name stands for an answer";
 }
 
 // Each name in the table does what the table says.
@@ -332,17 +357,6 @@ TEST(TerminalTableTest, EachNameGetsWhatTheTableSays) {
     TerminalFacts facts;
     facts.term = family;
     EXPECT_TRUE(ChooseProfile(facts).rep) << facts.term;
-  }
-  for (std::string_view family : SyncFamilies()) {
-    TerminalFacts facts;
-    facts.term = family;
-    EXPECT_TRUE(ChooseProfile(facts).sync) << facts.term;
-  }
-  for (std::string_view program : SyncPrograms()) {
-    TerminalFacts facts;
-    facts.term = "xterm-256color";
-    facts.term_program = program;
-    EXPECT_TRUE(ChooseProfile(facts).sync) << program;
   }
   TerminalFacts stterm;
   stterm.term = "stterm";  // not st: a letter follows the name

@@ -179,6 +179,11 @@ void KeyTable::Translate(const Token& token, const Context& context, std::vector
     case Kind::kLinuxKey:
       TranslateSequence(token, context, keys);
       return;
+    case Kind::kDcs:
+      // No key sends one: a report, or nothing.
+      if (const std::optional<TerminalEvent> answer = AnswerOfControlString(token.text))
+        events.push_back(*answer);
+      return;
   }
 }
 

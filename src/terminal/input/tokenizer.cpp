@@ -15,8 +15,9 @@
 //     string openers start what their ESC forms start, ST ends a string,
 //     the rest are dropped.
 // Control strings (OSC, DCS, SOS, PM, APC) are read up to BEL, ST, CAN or
-// SUB without keeping their bytes; one that never ends stops at the first
-// pause, at an ESC that starts another sequence, or at an urgent byte.
+// SUB; a device control string ended by ST is kept (up to kMaxStringBytes),
+// the others give nothing. One that never ends stops at the first pause, at
+// an ESC that starts another sequence, or at an urgent byte.
 // A byte that cannot continue a sequence settles it as a pause would and is
 // then read on its own, so Enter or Ctrl-C after a broken sequence count.
 #include "tokenizer.h"
@@ -255,6 +256,8 @@ bool Tokenizer::C1Introducer(char32_t cp) {
     case 0x9E:
     case 0x9F:
       state_ = State::kString;
+      intro_ = cp == 0x90 ? 'P' : 0;  // only a device control string is kept
+      string_.clear();
       return true;
     default:
       return cp < 0xA0;
@@ -284,6 +287,7 @@ void Tokenizer::StepEsc(std::uint8_t b, std::vector<Token>& out) {
   } else if (IsStringIntro(b)) {
     state_ = State::kStringIntro;
     intro_ = b;
+    string_.clear();
   } else if (b < 0x80) {
     ToGround();
     out.push_back(ByteToken(b, true));
@@ -384,11 +388,29 @@ void Tokenizer::StepStringIntro(std::uint8_t b, std::vector<Token>& out) {
   }
 }
 
+void Tokenizer::KeepString(std::uint8_t b) {
+  if (intro_ != 'P') return;
+  // One byte past the most kept marks the string as too long to keep.
+  if (string_.size() <= kMaxStringBytes) string_.push_back(static_cast<char>(b));
+}
+
+// ST: a device control string kept whole is a token.
+void Tokenizer::EndString(std::vector<Token>& out) {
+  if (intro_ == 'P' && string_.size() <= kMaxStringBytes) {
+    Token t;
+    t.kind = Token::Kind::kDcs;
+    t.text = std::move(string_);
+    out.push_back(std::move(t));
+  }
+  string_.clear();
+  ToGround();
+}
+
 void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
   if (string_esc_) {
     string_esc_ = false;
+    if (b == '\\') return EndString(out);  // ST
     ToGround();
-    if (b == '\\') return;  // ST
     // An ESC inside a string ends it and starts a sequence of its own.
     EnterSequence(State::kEsc, false, false);
     StepEsc(b, out);
@@ -397,8 +419,9 @@ void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
   // ST is 0x9C in a single-byte set; in UTF-8 it is C2 9C, or 0x9C alone
   // where it continues no character (an 8-bit terminal's), but not the
   // 0x9C inside another character (Ü is C3 9C).
+  const bool after_c2 = string_c2_;
   const bool continues = string_utf8_left_ > 0 && b >= 0x80 && b <= 0xBF;
-  const bool ends = single_byte_ || !continues || string_c2_;
+  const bool ends = single_byte_ || !continues || after_c2;
   string_utf8_left_ = continues ? string_utf8_left_ - 1 : Utf8Continuations(b);
   string_c2_ = (b == 0xC2);
   switch (b) {
@@ -411,10 +434,16 @@ void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
       ToGround();
       return;
     case 0x9C:
-      if (ends) ToGround();
-      return;
+      if (!ends) {
+        KeepString(b);  // inside another UTF-8 character
+        return;
+      }
+      // As U+009C its first byte was kept already.
+      if (after_c2 && !string_.empty()) string_.pop_back();
+      return EndString(out);
     default:
-      return;  // the string's content is not kept
+      KeepString(b);
+      return;
   }
 }
 

@@ -1,6 +1,7 @@
 // Cuts the bytes a terminal sends into sequences: characters, control
 // bytes, a lone ESC, CSI and SS3 sequences with their parameters, the Linux
-// console's function keys. Control strings, mouse reports, broken UTF-8 and
+// console's function keys, device control strings (the terminal's reports
+// come so). Other control strings, mouse reports, broken UTF-8 and
 // over-long sequences are consumed here and give nothing. Pure: bytes and
 // the time they were read go in, tokens come out; what a token means as a
 // key is the key table's business.
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "locale_charset.h"
@@ -24,6 +26,7 @@ struct Token {
     kCsi,       // ESC [ (or the 8-bit CSI) ... final
     kSs3,       // ESC O (or the 8-bit SS3) [digits] final
     kLinuxKey,  // ESC [ [ letter: the Linux console's F1-F5
+    kDcs,       // ESC P (or the 8-bit DCS) ... ST: `text` is what stands between
   };
   static constexpr std::size_t kMaxParams = 4;
 
@@ -42,6 +45,7 @@ struct Token {
   std::array<int, kMaxParams> subs{-1, -1, -1, -1};
   bool subparams = false;  // some parameter had sub-parameters
   bool odd = false;        // beyond the usual form: two intermediates, a marker inside
+  std::string text;        // kDcs
 
   static constexpr int kMaxValue = 1'000'000;
   int Param(std::size_t i, int fallback) const {
@@ -66,6 +70,9 @@ class Tokenizer {
   // The most bytes of one escape sequence that are looked at; a longer one
   // is read to its end and dropped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
+  // The most bytes of a device control string that are kept; a longer one
+  // is read to its end and dropped.
+  static constexpr std::size_t kMaxStringBytes = 512;
 
   // Bytes 0x80-0xFF as the locale's single-byte character set reads them
   // (0 for none); without one the input is UTF-8.
@@ -121,6 +128,8 @@ class Tokenizer {
   void StepSs3(std::uint8_t byte, std::vector<Token>& out);
   void StepStringIntro(std::uint8_t byte, std::vector<Token>& out);
   void StepString(std::uint8_t byte, std::vector<Token>& out);
+  void KeepString(std::uint8_t byte);
+  void EndString(std::vector<Token>& out);
   void StepUtf8(std::uint8_t byte, std::vector<Token>& out);
   void Settle(std::vector<Token>& out);
   void CodePoint(char32_t cp, std::vector<Token>& out);
@@ -143,6 +152,7 @@ class Tokenizer {
   std::size_t seq_len_ = 0;  // bytes after the introducer, kept or not
   int mouse_len_ = 0;
   std::uint8_t intro_ = 0;    // the byte after ESC that opened a string
+  std::string string_;        // a device control string's bytes so far
   bool string_esc_ = false;   // the string's last byte was ESC
   bool string_c2_ = false;    // the string's last byte was 0xC2
   int string_utf8_left_ = 0;  // continuation bytes the string's UTF-8 character still needs

@@ -1,7 +1,9 @@
 // Drawing the changes one colour at a time: the changed cells grouped by
 // the colours that draw them, the largest group first, each group's cells
 // top-left first in segments that may run on through cells a later group
-// draws over.
+// draws over, where synchronized output hides them until then or they show
+// their old look meanwhile (elsewhere such a cell would show neither
+// picture).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -27,10 +29,12 @@ class ColourOrder {
   ColourOrder(Canvas& canvas, const DrawTarget& target, const Update& update)
       : canvas_(canvas), target_(target), want_(update.want), rows_(update.changed) {}
 
-  void Draw(std::string& out, std::size_t limit) {
-    if (!Group()) return;
+  // Whether some segment ran over a cell a later group draws.
+  bool Draw(std::string& out, std::size_t limit) {
+    if (!Group()) return false;
     Order();
     for (int k = 0; k < groups_ && out.size() <= limit; ++k) DrawGroup(k, out, limit);
+    return crossed_;
   }
 
  private:
@@ -183,12 +187,18 @@ class ColourOrder {
   int FillableStretch(int scan, int k, int g) {
     int stretch = scan;
     int cost = 0;
+    stretch_crosses_ = false;
     while (stretch < kCellCount && Continues(stretch)) {
       const int i = stretch;
       const Look before = looks_[stretch - 1];
       Look look;
       if (Free(i, k)) {
         look = IsBlank(before) ? before : (before & ~kColourBits) | ColoursOf(PenOf(g));
+        // Meanwhile the cell shows neither picture, unless that is the look
+        // it shows already: only synchronized output hides that.
+        const bool between = look != canvas_.shown[i];
+        if (between && !target_.synchronized) break;
+        stretch_crosses_ = stretch_crosses_ || between;
       } else if (Passable(i, g)) {
         look = want_[i];
       } else {
@@ -220,6 +230,7 @@ class ColourOrder {
       const int stretch = FillableStretch(scan, k, g);
       if (stretch < 0) break;
       scan = stretch;
+      crossed_ = crossed_ || stretch_crosses_;
     }
     WriteLooks(cell, end, out);
   }
@@ -257,13 +268,17 @@ class ColourOrder {
   std::array<std::int16_t, kCellCount> members_;
   // The looks a segment writes, cell by cell.
   std::array<Look, kCellCount> looks_;
+  // Whether the stretch just measured, and some segment drawn, ran over a
+  // cell a later group draws.
+  bool stretch_crosses_ = false;
+  bool crossed_ = false;
 };
 
 }  // namespace
 
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+bool DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
                  std::size_t limit) {
-  ColourOrder(canvas, target, update).Draw(out, limit);
+  return ColourOrder(canvas, target, update).Draw(out, limit);
 }
 
 }  // namespace kesmir

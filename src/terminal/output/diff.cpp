@@ -50,18 +50,19 @@ struct Way {
   int rank;
 };
 
-void DrawOneWay(Canvas& canvas, const DrawTarget& target, const Update& update, Way way,
+// Whether the way shows cells of neither picture until it ends.
+bool DrawOneWay(Canvas& canvas, const DrawTarget& target, const Update& update, Way way,
                 int clear_bg, std::size_t limit, std::string& out) {
   Update after = update;
   if (way.clear) {
     ClearIn(canvas, target, BlankLook(clear_bg), out);
     after.changed = RowSet::FirstRows(target.picture_rows);
   }
-  if (way.grouped) {
-    DrawGrouped(canvas, target, after, out, limit);
-  } else {
+  if (!way.grouped) {
     DrawRows(canvas, target, after, out, limit);
+    return way.clear;
   }
+  return DrawGrouped(canvas, target, after, out, limit) || way.clear;
 }
 
 // What a way of drawing can change on a canvas, kept to put it back: the
@@ -109,7 +110,8 @@ Ways WaysFor(DrawOrder order, int changed, bool can_clear) {
 }
 
 // Draws each way from the canvas as it is and keeps the shortest, then
-// sends it; whether it erased the screen first. The rows a way can change
+// sends it; whether it shows cells of neither picture until it ends. The
+// rows a way can change
 // (`touched`) are kept and put back before the next, and the shortest
 // way's kept too.
 bool DrawShortest(Canvas& canvas, const DrawTarget& target, const Update& update,
@@ -118,23 +120,44 @@ bool DrawShortest(Canvas& canvas, const DrawTarget& target, const Update& update
   if (allowed.count > 1) start.Take(canvas);
   std::string best, attempt;
   Way taken = allowed.ways[0];
+  bool taken_shows_neither = false;
   bool canvas_shows_best = false;
   for (int k = 0; k < allowed.count; ++k) {
     const Way& way = allowed.ways[k];
     if (k > 0) start.PutBack(canvas);
     attempt.clear();
     const std::size_t limit = k == 0 ? std::string::npos : best.size();
-    DrawOneWay(canvas, target, update, way, clear_bg, limit, attempt);
+    const bool shows_neither = DrawOneWay(canvas, target, update, way, clear_bg, limit, attempt);
     canvas_shows_best = k == 0 || attempt.size() < best.size() ||
                         (attempt.size() == best.size() && way.rank < taken.rank);
     if (!canvas_shows_best) continue;
     best.swap(attempt);
     taken = way;
+    taken_shows_neither = shows_neither;
     if (k + 1 < allowed.count) shortest.Take(canvas);
   }
   if (!canvas_shows_best) shortest.PutBack(canvas);
   out += best;
-  return taken.clear;
+  return taken_shows_neither;
+}
+
+// How many cells a scroll may leave showing neither their old look nor
+// their new one until the update draws them: the glyph an echo scrolled up
+// with it, say, which comes in its row from the cell below. A row that did
+// not move is far more.
+constexpr int kMaxCellsLeftBetween = 8;
+
+// Whether, once the picture has moved up a row and the bottom row has come
+// in as `incoming`, at most kMaxCellsLeftBetween cells show neither their
+// old look nor their new one.
+bool ScrollShowsOldOrNew(const Canvas& canvas, std::span<const Look> want, int rows,
+                         Look incoming) {
+  int between = 0;
+  for (std::size_t i = 0; i < RowStart(rows) && between <= kMaxCellsLeftBetween; ++i) {
+    const Look after = i < RowStart(rows - 1) ? canvas.shown[i + kColumns] : incoming;
+    if (after != want[i] && after != canvas.shown[i]) ++between;
+  }
+  return between <= kMaxCellsLeftBetween;
 }
 
 }  // namespace
@@ -169,12 +192,16 @@ bool TryScroll(Canvas& canvas, const DrawTarget& target, Update& update, std::st
   // The line that comes in at the bottom: with erase in the current
   // background and nothing right of the picture, it can come in already in
   // the colour the new bottom row wants.
-  Look incoming = kUnknownLook;
-  if (target.columns > kColumns) {
-    if (canvas.pen.sgr != kPlainSgr) ResetSgr(canvas.pen, out);
-  } else if (target.profile.terminal().erase) {
-    incoming = BlankLook(BgOf(want[RowStart(rows - 1)]));
+  const bool erases_in = target.columns == kColumns && target.profile.terminal().erase;
+  const Look incoming = erases_in ? BlankLook(BgOf(want[RowStart(rows - 1)])) : kUnknownLook;
+  // Until the rows that did not move are drawn again they show what was
+  // below them, and the incoming row the terminal's own blank where erasing
+  // does not take the colour: only synchronized output hides that.
+  if (!target.synchronized && !ScrollShowsOldOrNew(canvas, want, rows, incoming)) return false;
+  if (erases_in) {
     SetSgr(canvas.pen, incoming, target.profile, out);
+  } else if (target.columns > kColumns && canvas.pen.sgr != kPlainSgr) {
+    ResetSgr(canvas.pen, out);
   }
   const bool region = target.rows > rows;
   if (region) {

@@ -1,7 +1,8 @@
 // The changes of one update drawn on a canvas, the ways there are: row by
 // row, left to right; one colour at a time, the commonest first, a run going
-// on through cells a later colour draws over; either after erasing the
-// whole screen to its commonest blank; and a picture that moved up one row
+// on through cells a later colour draws over where synchronized output
+// hides them meanwhile; either after erasing the whole screen to its
+// commonest blank; and a picture that moved up one row
 // scrolled first. Each way is tried from the same canvas and the shortest
 // kept. The work follows the change: only the rows that differ are looked
 // at, and a way is undone by putting those rows back. Pure.
@@ -58,9 +59,10 @@ void DrawRows(Canvas& canvas, const DrawTarget& target, const Update& update, st
 // The changed cells of one row (`want` is that row's looks).
 void DrawRow(Canvas& canvas, const DrawTarget& target, int row, std::span<const Look> want,
              std::string& out);
-// One colour at a time, the commonest first.
-// It gives up as DrawRows does.
-void DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
+// One colour at a time, the commonest first; whether it ran over cells a
+// later colour draws, which then show neither picture meanwhile (only where
+// the target has synchronized output). It gives up as DrawRows does.
+bool DrawGrouped(Canvas& canvas, const DrawTarget& target, const Update& update, std::string& out,
                  std::size_t limit = std::string::npos);
 // Erases every picture row to one blank (one that erasing draws).
 void ClearIn(Canvas& canvas, const DrawTarget& target, Look blank, std::string& out);
@@ -71,7 +73,9 @@ bool TryScroll(Canvas& canvas, const DrawTarget& target, Update& update, std::st
 // Which ways DrawChanges tries: all, keeping the shortest, or one alone.
 enum class DrawOrder { kShortest, kRowByRow, kByColour };
 // Every changed cell, the shortest of the ways `order` allows; whether the
-// way taken erased the whole screen first.
+// way taken shows cells of neither picture until it ends (it erased the
+// whole screen first, or ran over cells a later colour draws), which only
+// synchronized output hides.
 bool DrawChanges(Canvas& canvas, const DrawTarget& target, const Update& update, DrawOrder order,
                  std::string& out);
 

@@ -1,17 +1,17 @@
 // The terminal an update is drawn on, as one value: how each glyph and
 // colour goes out there (the output profile), what it answered (REP,
-// synchronized output), its size and how many picture rows it shows.
-// Whatever the drawing asks of the terminal (may REP repeat this glyph,
-// where is the cursor after it, where does HT take it, may a run or the
-// whole screen be erased) it asks here.
+// synchronized output, its tab stops, autowrap), its size and how many
+// picture rows it shows. Whatever the drawing asks of the terminal (may REP
+// repeat this glyph, where is the cursor after it, where does HT take it,
+// may a run or the whole screen be erased) it asks here.
 #pragma once
 
-#include <algorithm>
 #include <string_view>
 
 #include "kesmir/screen.h"
 #include "look.h"
 #include "output_profile.h"
+#include "terminal_event.h"
 #include "terminal_record.h"
 
 namespace kesmir {
@@ -27,6 +27,13 @@ struct DrawTarget {
   bool rep_to_last_column = false;
   // The terminal answered that it has synchronized output (mode 2026).
   bool synchronized = false;
+  // HT moves to stops every 8 columns across the picture: the terminal
+  // showed its own are so, or told them and the program set its own.
+  bool tabs = false;
+  // Autowrap is known on, or known off (neither where the terminal did not
+  // say).
+  bool autowrap_on = false;
+  bool autowrap_off = false;
   // The program's name, as the notice of a terminal too small gives it.
   std::string_view program = kDefaultProgramName;
   // The screen is left empty at the end: the program asked for the one
@@ -48,20 +55,32 @@ struct DrawTarget {
   bool KnowsCursorAfterRepeat(int column) const { return column != columns || rep_to_last_column; }
   // Whether a glyph written while a wrap is pending after the last column
   // of `row` goes to column 1 of the row below with no move: the terminal
-  // wraps so (terminfo `am` with `xenl`), it is the picture's width, and
-  // that row is on it (the wrap does not scroll).
+  // wraps so (terminfo `am` with `xenl`) with autowrap known on, it is the
+  // picture's width, and that row is on it (the wrap does not scroll).
   bool WrapsAfter(int row) const {
-    return profile.terminal().wraps && columns == kColumns && row < rows;
+    return profile.terminal().wraps && autowrap_on && columns == kColumns && row < rows;
   }
-  // Whether HT moves to tab stops every 8 columns: the program sets them so
-  // when it takes the terminal over.
-  bool HasTabs() const { return profile.terminal().tabs; }
-  // Where HT takes the cursor from `column`: the next stop, or the last
-  // column where there is none.
+  // Whether a glyph written in the last column leaves the cursor on its
+  // row, so that a CR takes it to column 1 there: a wrap left pending
+  // (`xenl`), no autowrap, or autowrap known off. Elsewhere the cursor may
+  // have gone on to the next row, and from the bottom-right cell scrolled
+  // the screen.
+  bool HoldsInLastColumn() const { return !profile.terminal().wraps_at_once || autowrap_off; }
+  // Whether writing the glyph of (column, row) may scroll the screen.
+  bool Scrolls(int column, int row) const {
+    return column == columns && row == rows && !HoldsInLastColumn();
+  }
+  // Whether HT moves to tab stops every 8 columns.
+  bool HasTabs() const { return tabs; }
+  // Where HT takes the cursor from `column`: the next stop up to the last
+  // but one of the picture, then the last column of an 80-column terminal
+  // (the stops after that one in a wider terminal are not known); 0 where
+  // that is not known.
   int NextTabStop(int column) const {
-    return std::min((column - 1) / kTabWidth * kTabWidth + kTabWidth + 1, columns);
+    const int stop = (column - 1) / kTabWidth * kTabWidth + kTabWidth + 1;
+    if (stop < kColumns) return stop;
+    return columns == kColumns ? kColumns : 0;
   }
-  static constexpr int kTabWidth = 8;
   // Whether erasing draws `look` (see OutputProfile::Erases).
   bool Erases(Look look) const { return profile.Erases(look); }
   // Whether erasing the whole screen touches the picture only: the terminal

@@ -88,7 +88,7 @@ TabPlan PlanTabs(const Pen& pen, int from, int to, int row, std::span<const Look
   int stop = from;
   for (int tabs = 1; stop < to; ++tabs) {
     const int next = target.NextTabStop(stop);
-    if (next == stop) break;  // in the last column
+    if (next == 0 || next == stop) break;  // not known, or in the last column
     stop = next;
     if (stop == to) {
       consider(tabs, stop, HorizontalWay::kNone, 0);

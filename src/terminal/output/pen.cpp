@@ -124,16 +124,18 @@ void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& ta
   }
   pen.last_glyph = look;
   const int next = pen.cursor.column + count;
-  // Past the last column a wrap is pending. After a repeat that stops one
-  // short of it where the terminal did not say where that leaves the
-  // cursor, it stands in the last column with a wrap pending in some
-  // terminals and not in others: a CR takes it to column 1 of the row in
-  // either, as after a wrap.
+  // Past the last column a wrap is pending where the terminal holds the
+  // cursor there. After a repeat that stops one short of it where the
+  // terminal did not say where that leaves the cursor, it stands in the
+  // last column with a wrap pending in some terminals and not in others: a
+  // CR takes it to column 1 of the row in either, as after a wrap. Where a
+  // glyph in the last column may move the cursor on at once, where it went
+  // is not known.
   const bool filled = next > target.columns;
   if (filled || (repeat && !target.KnowsCursorAfterRepeat(next))) {
     pen.cursor.known = false;
-    pen.cursor.wrap_pending = true;
-    pen.cursor.wrap_sure = filled;
+    pen.cursor.wrap_pending = target.HoldsInLastColumn();
+    pen.cursor.wrap_sure = filled && pen.cursor.wrap_pending;
   } else {
     pen.cursor.column = next;
   }

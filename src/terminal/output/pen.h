@@ -89,7 +89,7 @@ void UseSet(Pen& pen, bool lines, const OutputProfile& profile, std::string& out
 // Writes `count` of the glyph of `look` from where the next glyph goes (see
 // GlyphGoesTo), the SGR and set in force fitting it; REP where `repeat`
 // (count > 1). The cursor moves on; past the target's last column a wrap is
-// pending.
+// pending where the terminal holds it there, else it is not known.
 void PutGlyphs(Pen& pen, Look look, int count, bool repeat, const DrawTarget& target,
                std::string& out);
 // Bytes that are neither glyph nor known motion (an erase, a mode): the

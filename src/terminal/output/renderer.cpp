@@ -67,10 +67,12 @@ void Renderer::Render(const Screen& screen, const CursorState& cursor, std::stri
     if (!(cursor.visible && cursor.row <= on.picture_rows)) ShowCursor(false, out);
     Update update{.want = want_, .changed = TakeScreen(screen, repaint)};
     TryScroll(canvas_, on, update, out);
-    const bool cleared = DrawChanges(canvas_, on, update, order_, out);
+    const bool shows_neither = DrawChanges(canvas_, on, update, order_, out);
     PlaceCursor(on, cursor, out);
-    // A repaint that erases the screen first shows only once it is whole.
-    hold = on.synchronized && (repaint || cleared);
+    // A repaint, and an update drawn so that some cells show neither
+    // picture meanwhile (the screen erased first, runs over cells drawn
+    // later), show only once they are whole.
+    hold = on.synchronized && (repaint || shows_neither);
   }
   if (hold || (on.HasSynchronizedOutput() && out.size() - start > kSyncThreshold)) {
     out.insert(start, "\x1b[?2026h");

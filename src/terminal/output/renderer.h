@@ -37,7 +37,7 @@ class Renderer {
 
   // Draws for the terminal of `record`: its profile, read once here, and
   // its answers (REP after a UTF-8 glyph and into the last column,
-  // synchronized output), read at every Render. The record outlives the
+  // synchronized output, the tab stops, autowrap), read at every Render. The record outlives the
   // renderer.
   explicit Renderer(const TerminalRecord& record, int columns = kColumns, int rows = kRows);
   Renderer(const TerminalRecord&& record, int columns = kColumns, int rows = kRows) = delete;
@@ -90,6 +90,9 @@ class Renderer {
                       .rep_after_utf8 = record_->UsesRepAfterUtf8(),
                       .rep_to_last_column = record_->UsesRepToLastColumn(),
                       .synchronized = record_->UsesSynchronizedOutput(),
+                      .tabs = record_->UsesTabs(),
+                      .autowrap_on = record_->AutowrapOn(),
+                      .autowrap_off = record_->AutowrapOff(),
                       .program = record_->program_name,
                       .empty_at_end = record_->end_screen == EndScreen::kEmpty};
   }

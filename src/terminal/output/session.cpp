@@ -65,10 +65,11 @@ int PictureRows(Layout layout) {
 
 namespace {
 
-// SGR 0, the character sets the profile draws from, autowrap on where the
-// drawing takes a wrap pending to the next row (a program before may have
-// turned it off), no scroll region, the cursor home (which setting the
-// region does); what the canvas knew is forgotten.
+// SGR 0, the character sets the profile draws from, no scroll region, the
+// cursor home (which setting the region does); what the canvas knew is
+// forgotten. The modes the picture needs besides (insert mode off,
+// autowrap, the tab stops) are the conversation's, set as the terminal's
+// answers allow and handed back as found.
 void TakeOver(Canvas& canvas, const DrawTarget& target, std::string& out) {
   const OutputProfile& profile = target.profile;
   ResetSgr(canvas.pen, out);
@@ -78,22 +79,9 @@ void TakeOver(Canvas& canvas, const DrawTarget& target, std::string& out) {
     out += "\x1b(B\x1b)0\x0f";  // G0 ASCII, G1 the line-drawing set, G0 in use
   }
   canvas.pen.set = CharacterSet{.known = true, .lines = false};
-  if (profile.terminal().wraps) out += "\x1b[?7h";
   out += "\x1b[r";
   canvas.pen.MoveTo(1, 1);
   canvas.shown.fill(kUnknownLook);
-}
-
-// Whatever tab stops the terminal had, one every 8 columns across it: all
-// cleared (TBC), then each set (HTS) from row 1.
-void SetTabStops(Canvas& canvas, const DrawTarget& target, std::string& out) {
-  out += "\x1b[3g";
-  for (int stop = 1 + DrawTarget::kTabWidth; stop <= target.columns;
-       stop += DrawTarget::kTabWidth) {
-    AppendCsi(out, DrawTarget::kTabWidth, 'C');
-    out += "\x1bH";
-    canvas.pen.MoveTo(stop, 1);
-  }
 }
 
 // What lies outside the picture, erased in the terminal's own colours: the
@@ -115,7 +103,6 @@ void EraseOutside(Canvas& canvas, const DrawTarget& target, std::string& out) {
 
 void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out) {
   TakeOver(canvas, target, out);
-  if (target.HasTabs()) SetTabStops(canvas, target, out);
   // Everything erased first would show as an empty screen until the
   // picture is drawn, unless synchronized output holds it back. Elsewhere
   // the picture is drawn over what the terminal shows, and only what lies
@@ -178,6 +165,11 @@ std::string LeaveBytes(const DrawTarget& target, Layout layout, bool interrupted
   if (profile.sets_by_g0()) out += "\x1b(B";
   // G1 as it was is not known: ASCII in both, and G0 in use.
   if (profile.switches_sets() && !profile.sets_by_g0()) out += "\x0f\x1b(B\x1b)B";
+  // Insert mode, where the bottom-right cell is pushed into place in it,
+  // is off whatever a write cut short left.
+  if (!target.HoldsInLastColumn() &&
+      profile.terminal().last_cell == TerminalProfile::LastCell::kInsertMode)
+    out += "\x1b[4l";
   out += "\x1b[r\x1b[?25h";
   if (target.empty_at_end) {
     out += "\x1b[H\x1b[2J";

@@ -28,10 +28,9 @@ Layout LayoutFor(int columns, int rows);
 int PictureRows(Layout layout);
 
 // Takes the terminal over for the picture: SGR 0, the character sets the
-// profile draws from, autowrap where a wrap is taken to the next row, no
-// scroll region, the tab stops where HT is used,
-// and everything erased where synchronized output hides that, else only
-// what lies outside the picture. What the canvas knew is forgotten.
+// profile draws from, no scroll region, and everything erased where
+// synchronized output hides that, else only what lies outside the picture.
+// What the canvas knew is forgotten.
 void Repaint(Canvas& canvas, const DrawTarget& target, std::string& out);
 
 // The notice for a terminal of this size, naming the program, one string a

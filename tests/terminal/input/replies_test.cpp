@@ -69,6 +69,14 @@ const ReplyCase kReplies[] = {
     {"cursor report huge", "\x1b[99999999;99999999R", "CPR1000000;1000000"},
     {"cursor report with protocol awaited", "\x1b[1;3R", "CPR1;3", true, true},
     {"mode report", "\x1b[?1036;2$y", "MODE1036;2"},
+    {"mode report of insert mode", "\x1b[4;1$y", "ANSIMODE4;1"},
+    {"rxvt's Shift+Insert is no mode report", "\x1b[2$", "Ins"},
+    {"tab-stop report", "\x1bP2$u1/9/17/25/33/41/49/57/65/73/81\x1b\\",
+     "TABS1/9/17/25/33/41/49/57/65/73"},
+    {"tab-stop report of none", "\x1bP2$u\x1b\\", "TABS"},
+    {"tab-stop report, huge column", "\x1bP2$u5/99999999999\x1b\\", "TABS5"},
+    {"tab-stop report garbled", "\x1bP2$u5;13\x1b\\", ""},
+    {"another device control string", "\x1bP1$r0m\x1b\\", ""},
     {"two replies", "\x1b[?1u\x1b[?62c", "FLAGS1 DA"},
     {"repeated", "\x1b[?1u\x1b[?1u\x1b[?1u", "FLAGS1 FLAGS1 FLAGS1"},
     {"after a key", "q\x1b[?62c", "q DA"},
@@ -96,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, RepliesTest, ::testing::ValuesIn(kReplies),
 // single-byte locale: each reads as its 7-bit form does, however split.
 struct EightBitCase {
   const char* name;
-  std::string seven_bit;  // the same with ESC [ and ESC O
+  std::string seven_bit;  // the same in 7-bit form: ESC [, ESC O, ESC P, ST as ESC and a backslash
   const char* codeset = "UTF-8";
 };
 void PrintTo(const EightBitCase& c, std::ostream* os) { *os << c.name << " in " << c.codeset; }
@@ -104,13 +112,15 @@ void PrintTo(const EightBitCase& c, std::ostream* os) { *os << c.name << " in " 
 std::string EightBitOf(const std::string& seven_bit) {
   std::string out;
   for (std::size_t i = 0; i < seven_bit.size(); ++i) {
-    const bool introducer = seven_bit[i] == '\x1b' && i + 1 < seven_bit.size() &&
-                            (seven_bit[i + 1] == '[' || seven_bit[i + 1] == 'O');
-    if (!introducer) {
+    // CSI, SS3, DCS and ST for ESC [, ESC O, ESC P and ESC \ each.
+    const std::size_t form = i + 1 < seven_bit.size() && seven_bit[i] == '\x1b'
+                                 ? std::string_view("[OP\\").find(seven_bit[i + 1])
+                                 : std::string_view::npos;
+    if (form == std::string_view::npos) {
       out += seven_bit[i];
       continue;
     }
-    out += seven_bit[i + 1] == '[' ? '\x9b' : '\x8f';
+    out += "\x9b\x8f\x90\x9c"[form];
     ++i;
   }
   return out;
@@ -125,6 +135,7 @@ TEST_P(EightBitTest, ReadsAsTheSevenBitForm) {
   record.facts.utf8 = std::string_view(c.codeset) == "UTF-8";
   record.rep_after_utf8 = Answer::kAwaited;
   record.keyboard_protocol = Answer::kAwaited;
+  record.tab_report = Answer::kAwaited;
   const auto make = [&record] { return KeyDecoder(record); };
   const std::string expected = testing::DecodePieces(make, {c.seven_bit});
   ASSERT_NE(expected, "");
@@ -137,6 +148,7 @@ std::vector<EightBitCase> EightBitCases() {
       {"mode report", "\x1b[?2026;0$y"},
       {"cursor report with the page", "\x1b[?1;3;1R"},
       {"protocol flags", "\x1b[?1u"},
+      {"tab-stop report", "\x1bP2$u1/9/17/25\x1b\\"},
       {"every answer of the opening",
        "\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R\x1b[?64;1;2;6;22c"},
       {"Down in keypad mode", "\x1bOB"},

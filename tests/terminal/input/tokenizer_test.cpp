@@ -39,6 +39,9 @@ std::string Describe(const std::vector<Token>& tokens) {
         s += "LINUX ";
         s += static_cast<char>(t.final_byte);
         continue;
+      case Token::Kind::kDcs:
+        s += "DCS " + t.text;
+        continue;
       case Token::Kind::kCsi:
         s += "CSI ";
         break;
@@ -101,6 +104,8 @@ TEST_P(TokenizerTest, SameWholeAndSplitAtEveryPoint) {
 }
 
 const std::string kOverLong = "\x1b[" + std::string(Tokenizer::kMaxSequenceBytes + 1, '1') + "~a";
+const std::string kOverLongString =
+    "\x1bP2$u" + std::string(Tokenizer::kMaxStringBytes, '1') + "\x1b\\q";
 
 const TokenCase kTokens[] = {
     {"letter", "a", "T97"},
@@ -142,7 +147,11 @@ const TokenCase kTokens[] = {
      "B",
      "SS3 B"},
     {"UTF-8 8 bit reply", "\x9b?62;22c", "CSI ?62;22 c"},
-    {"UTF-8 8 bit DCS ended by ST", "\x90>|xterm(379)\x9cq", "T113"},
+    {"UTF-8 8 bit DCS ended by ST", "\x90>|xterm(379)\x9cq", "DCS >|xterm(379) T113"},
+    {"UTF-8 8 bit tab-stop report",
+     "\x90"
+     "2$u1/9/17\x9c",
+     "DCS 2$u1/9/17"},
     {"UTF-8 C1 control without a use", "\x85q", "T113"},
     // Ü is C3 9C: its 0x9C is the letter's, not ST.
     {"UTF-8 ST inside a letter",
@@ -150,7 +159,15 @@ const TokenCase kTokens[] = {
      "0;\xc3\x9cq\x9cq",
      "T113"},
     {"OSC dropped", "\x1b]0;title\x07q", "T113"},
-    {"DCS dropped", "\x1bP>|xterm\x1b\\q", "T113"},
+    {"DCS kept", "\x1bP>|xterm\x1b\\q", "DCS >|xterm T113"},
+    {"tab-stop report", "\x1bP2$u1/9/17\x1b\\", "DCS 2$u1/9/17"},
+    {"DCS ended by BEL dropped", "\x1bP2$u1/9\x07q", "T113"},
+    {"DCS cut short by ESC dropped", "\x1bP2$u1/9\x1b[Aq", "CSI A T113"},
+    {"8 bit DCS in UTF-8",
+     "\xc2\x90"
+     "2$u9\xc2\x9cq",
+     "DCS 2$u9 T113"},
+    {"over long DCS dropped", kOverLongString, "T113"},
     {"APC dropped", "\x1b_Gi=1\x1b\\q", "T113"},
     {"mouse report dropped", "\x1b[M !!q", "T113"},
     {"CSI M a key", "\x1b[Mq", "CSI M T113", {.mouse_reports = false}},
@@ -164,6 +181,11 @@ const TokenCase kTokens[] = {
      {.latin1 = true}},
     {"Latin-1 after ESC", "\x1b\xe9", "ESC T233", {.latin1 = true}},
     {"Latin-1 OSC ended by ST byte", "\x1b]0;\xe9\x9cq", "T113", {.latin1 = true}},
+    {"Latin-1 8 bit DCS",
+     "\x90"
+     "2$u9\x9cq",
+     "DCS 2$u9 T113",
+     {.latin1 = true}},
     {"bad UTF-8 dropped", "\xc0\xaf\xffq", "T113"},
 };
 

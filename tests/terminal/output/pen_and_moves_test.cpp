@@ -8,6 +8,7 @@
 
 #include "move_planner.h"
 #include "pen.h"
+#include "visible.h"
 
 namespace kesmir {
 namespace {
@@ -99,9 +100,9 @@ TEST(PenTest, RepeatStoppingShortOfTheLastColumnKnowsTheCursorOnlyWhereAnswered)
 
 // Where the terminal wraps as terminfo's `am` with `xenl` say, a glyph that
 // fills the last column leaves a wrap pending which the next glyph takes to
-// column 1 of the row below. Only a wrap surely pending, on a terminal of
-// the picture's width, above its last row, and with nothing but SGR and
-// character sets sent since, is taken so.
+// column 1 of the row below. Only a wrap surely pending, with autowrap known
+// on, on a terminal of the picture's width, above its last row, and with
+// nothing but SGR and character sets sent since, is taken so.
 TEST(PenTest, AWrapPendingTakesTheNextGlyphToTheRowBelowOnlyWhereTheTerminalWrapsSo) {
   enum class Filled { kByAGlyph, kByARepeat, kByARepeatOneShort, kThenAMode };
   struct Case {
@@ -110,6 +111,7 @@ TEST(PenTest, AWrapPendingTakesTheNextGlyphToTheRowBelowOnlyWhereTheTerminalWrap
     int columns, rows, row;
     Filled filled;
     bool takes_the_glyph_below;
+    bool autowrap_on = true;
   };
   const Case cases[] = {
       {"GlyphInTheLastColumn", true, 80, 25, 5, Filled::kByAGlyph, true},
@@ -121,12 +123,14 @@ TEST(PenTest, AWrapPendingTakesTheNextGlyphToTheRowBelowOnlyWhereTheTerminalWrap
       {"TheLastRowOfTwentyFour", true, 80, 24, 24, Filled::kByAGlyph, false},
       {"WiderThanThePicture", true, 100, 30, 5, Filled::kByAGlyph, false},
       {"NoAmWithXenl", false, 80, 25, 5, Filled::kByAGlyph, false},
+      {"AutowrapNotKnownOn", true, 80, 25, 5, Filled::kByAGlyph, false, false},
   };
   for (const Case& c : cases) {
     TerminalProfile terminal = Sixteen(true);
     terminal.wraps = c.wraps;
     const OutputProfile profile(terminal);
-    const DrawTarget target{.profile = profile, .columns = c.columns, .rows = c.rows};
+    const DrawTarget target{
+        .profile = profile, .columns = c.columns, .rows = c.rows, .autowrap_on = c.autowrap_on};
     const Look look = MakeLook('x', 7, 0, false);
     Pen pen = KnownPen(7, 0, false);
     std::string out;
@@ -148,6 +152,39 @@ TEST(PenTest, AWrapPendingTakesTheNextGlyphToTheRowBelowOnlyWhereTheTerminalWrap
   }
 }
 
+// Where a glyph in the last column takes the cursor on at once (`am`
+// without `xenl`), where it went is not known: the next move is absolute,
+// never a CR from a row it may have left. Where autowrap is known off, it
+// stays in the last column, and a CR serves.
+TEST(PenTest, WithoutAWrapPendingTheCursorAfterTheLastColumnIsNotKnown) {
+  struct Case {
+    const char* name;
+    bool autowrap_off;
+    const char* move;
+  };
+  for (const Case& c :
+       {Case{"AutowrapNotKnown", false, "\x1b[6H"}, Case{"AutowrapKnownOff", true, "\r\n"}}) {
+    TerminalProfile terminal = Sixteen(true);
+    terminal.wraps_at_once = true;
+    const OutputProfile profile(terminal);
+    const DrawTarget target{.profile = profile, .autowrap_off = c.autowrap_off};
+    std::array<Look, kCellCount> shown;
+    shown.fill(kUnknownLook);
+    for (const bool repeat : {false, true}) {
+      Pen pen = KnownPen(7, 0, false);
+      pen.MoveTo(repeat ? 71 : 80, 5);
+      std::string out;
+      PutGlyphs(pen, MakeLook('x', 7, 0, false), repeat ? 10 : 1, repeat, target, out);
+      EXPECT_FALSE(pen.cursor.known) << c.name;
+      EXPECT_EQ(pen.cursor.wrap_pending, c.autowrap_off) << c.name;
+      EXPECT_FALSE(GlyphGoesTo(pen, target, 1, 6)) << c.name;
+      out.clear();
+      MoveTo(pen, 1, 6, shown, target, out);
+      EXPECT_EQ(testing::Visible(out), testing::Visible(c.move)) << c.name;
+    }
+  }
+}
+
 // The cheapest candidate wins; each row is one situation of the cursor.
 struct MoveCase {
   const char* name;
@@ -156,6 +193,7 @@ struct MoveCase {
   int to_column, to_row;
   const char* bytes;
   bool tabs = false;  // HT to tab stops every 8 columns
+  int columns = kColumns;
 };
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
@@ -167,7 +205,7 @@ TEST_P(MovePlannerTest, TakesTheCheapestWay) {
   std::array<Look, kCellCount> shown;
   shown.fill(BlankLook(0));
   shown[Screen::Index(10, 5)] = shown[Screen::Index(11, 5)] = MakeLook('=', 7, 0, false);
-  const DrawTarget target{.profile = profile};
+  const DrawTarget target{.profile = profile, .columns = c.columns, .tabs = c.tabs};
   Pen pen = KnownPen(7, 0, false);
   pen.MoveTo(c.from_column, c.from_row);
   if (c.wrap_pending) {
@@ -200,7 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"TabPastAndBackspace", 2, 5, false, 16, 5, "\t\t\b", true},
                       MoveCase{"TabThenRewrite", 2, 5, false, 11, 5, "\t =", true},
                       MoveCase{"ChaWhereTabsCostMore", 10, 5, false, 50, 5, "\x1b[50G", true},
-                      MoveCase{"NoTabsWithoutThem", 2, 5, false, 17, 5, "\x1b[17G"}),
+                      MoveCase{"NoTabsWithoutThem", 2, 5, false, 17, 5, "\x1b[17G"},
+                      MoveCase{"TabToTheLastColumn", 75, 5, false, 80, 5, "\t", true},
+                      // A wider terminal's stops after the picture's last are
+                      // not known.
+                      MoveCase{"NoTabPastTheLastStopOfAWiderTerminal", 75, 5, false, 81, 5,
+                               "\x1b[6C", true, 100}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -46,33 +46,29 @@ Screen GreyScreen() {
 
 using testing::Visible;
 
-// Taking the terminal over: colours and scroll region reset, the tab
-// stops set every 8 columns where HT is used, autowrap on where a wrap
-// pending is taken to the next row, and everything erased first
-// only where synchronized output hides the empty screen until the picture
-// is whole; elsewhere the picture is drawn over what was there. A screen
-// drawn already sends nothing.
+// Taking the terminal over: colours and scroll region reset, and
+// everything erased first only where synchronized output hides the empty
+// screen until the picture is whole; elsewhere the picture is drawn over
+// what was there. The tab stops, autowrap and insert mode are the
+// conversation's: the take-over touches none of them. A screen drawn
+// already sends nothing.
 TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothing) {
-  std::string tab_stops = "\x1b[3g";
-  for (int stop = 9; stop <= 73; stop += 8) tab_stops += "\x1b[8C\x1bH";
   struct Case {
     const char* name;
-    bool tabs, synchronized;
+    bool synchronized;
     std::string start;
     bool erases;
-    bool wraps = false;
   };
   const Case cases[] = {
-      {"DrawnOver", false, false, "\x1b[0m\x1b[r", false},
-      {"ErasedWhileHeld", false, true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
-      {"TabStopsSet", true, false, "\x1b[0m\x1b[r" + tab_stops, false},
-      {"AutowrapOnWhereAWrapIsTaken", false, false, "\x1b[0m\x1b[?7h\x1b[r", false, true},
+      {"DrawnOver", false, "\x1b[0m\x1b[r", false},
+      {"ErasedWhileHeld", true, "\x1b[?2026h\x1b[0m\x1b[r\x1b[2J", true},
   };
   for (const Case& c : cases) {
     TerminalProfile profile = Plain16();
-    profile.tabs = c.tabs;
-    profile.wraps = c.wraps;
+    profile.tabs = profile.wraps = true;
     TerminalRecord record = testing::RecordFor(profile);
+    record.autowrap_found = TerminalRecord::kModeReset;
+    record.tab_report = Answer::kYes;
     if (c.synchronized) record.synchronized_output = Answer::kYes;
     Renderer renderer(record);
     const Screen screen = GreyScreen();
@@ -80,6 +76,8 @@ TEST(RendererTest, FirstUpdateTakesTheTerminalOverAndAnUnchangedScreenSendsNothi
     EXPECT_EQ(first.rfind(c.start, 0), 0u) << c.name << ": " << Visible(first);
     EXPECT_EQ(first.find("\x1b[2J") != std::string::npos, c.erases) << c.name;
     EXPECT_EQ(first.ends_with("\x1b[?2026l"), c.synchronized) << c.name;
+    for (const char* mode : {"\x1b[3g", "\x1bH", "\x1b[?7", "\x1b[4"})
+      EXPECT_EQ(first.find(mode), std::string::npos) << c.name << ": " << Visible(mode);
     EXPECT_EQ(Render(renderer, screen), "") << c.name;
   }
 }
@@ -172,26 +170,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[38;2;170;85;0my"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A picture that moved up a row is scrolled where the row that comes in
+// takes the bottom row's colour (erase in the current background) or
+// synchronized output hides it until it is drawn; elsewhere it would show
+// the terminal's own blank, neither picture, meanwhile.
 TEST(RendererTest, ScrolledPictureIsScrolledNotRepainted) {
-  TerminalProfile profile = Plain16();
-  profile.rep = true;
-  const TerminalRecord record = testing::RecordFor(profile);
-  Renderer renderer(record);
-  Screen screen;
-  screen.Fill(Cell{32, 7});
-  for (int row = 1; row <= kRows; ++row) Paint(screen, 1, row, "line " + std::to_string(row), 7);
-  Render(renderer, screen);
+  struct Case {
+    const char* name;
+    bool erase, synchronized, scrolls;
+  };
+  for (const Case& c : {Case{"Erasing", true, false, true}, Case{"Synchronized", false, true, true},
+                        Case{"Neither", false, false, false}}) {
+    TerminalProfile profile = Plain16();
+    profile.rep = true;
+    profile.erase = c.erase;
+    TerminalRecord record = testing::RecordFor(profile);
+    if (c.synchronized) record.synchronized_output = Answer::kYes;
+    Renderer renderer(record);
+    Screen screen;
+    screen.Fill(Cell{32, 0x17});
+    for (int row = 1; row <= kRows; ++row)
+      Paint(screen, 1, row, "line " + std::to_string(row), 0x17);
+    Render(renderer, screen);
 
-  Screen moved;
-  moved.Fill(Cell{32, 7});
-  for (int row = 1; row < kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
-      moved.at(column, row) = screen.at(column, row + 1);
-  const std::string out = Render(renderer, moved);
-  // One line feed on the bottom row: the picture is left there, with the
-  // wrap after its last cell still pending, so CR LF does it.
-  EXPECT_EQ(out.rfind("\r\n", 0), 0u) << Visible(out);
-  EXPECT_LE(out.size(), 40u) << Visible(out);
+    Screen moved;
+    moved.Fill(Cell{32, 0x17});
+    for (int row = 1; row < kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        moved.at(column, row) = screen.at(column, row + 1);
+    const std::string out = Render(renderer, moved);
+    // One line feed on the bottom row: the picture is left there, with the
+    // wrap after its last cell still pending, so CR LF does it.
+    EXPECT_EQ(out.rfind("\r\n", 0) == 0, c.scrolls) << c.name << ": " << Visible(out);
+    if (c.scrolls) {
+      EXPECT_LE(out.size(), 60u) << c.name << ": " << Visible(out);
+    }
+  }
 }
 
 TEST(RendererTest, PictureThatDidNotMoveIsNotScrolled) {
@@ -301,24 +315,28 @@ TEST(RendererTest, ColourOrderRunsOnThroughUnchangedCellsItDrawsAlike) {
 // after one in the last column goes to column 1 of the next row by itself:
 // a change there needs no move, in either order. Not on a terminal wider
 // than the picture, where the last column is not the picture's, nor where
-// terminfo does not say so.
+// terminfo does not say so, nor where autowrap was not found on.
 TEST(RendererTest, AGlyphForColumnOneFollowsOneInTheLastColumnWhereTheTerminalWrapsSo) {
   struct Case {
     const char* name;
     bool wraps;
     int columns, rows;
     const char* bytes;
+    int autowrap_found = TerminalRecord::kModeSet;
   };
   const Case cases[] = {
       {"Wraps", true, 80, 25, "\x1b[5;80HAB"},
       {"WrapsIntoTheLastRow", true, 80, 25, "\x1b[24;80HAB"},
       {"WiderTerminal", true, 100, 30, "\x1b[20A\bA\r\nB"},
       {"NoAmWithXenl", false, 80, 25, "\x1b[5;80HA\r\nB"},
+      {"AutowrapNotKnown", true, 80, 25, "\x1b[5;80HA\r\nB", TerminalRecord::kModeUnknown},
+      {"AutowrapFoundOffAndTurnedOn", true, 80, 25, "\x1b[5;80HAB", TerminalRecord::kModeReset},
   };
   for (const Case& c : cases) {
     TerminalProfile profile = Plain16();
     profile.wraps = c.wraps;
-    const TerminalRecord record = testing::RecordFor(profile);
+    TerminalRecord record = testing::RecordFor(profile);
+    record.autowrap_found = c.autowrap_found;
     for (const Renderer::Order order : {Renderer::Order::kRowByRow, Renderer::Order::kByColour}) {
       Renderer renderer(record, c.columns, c.rows);
       renderer.set_order(order);
@@ -333,22 +351,40 @@ TEST(RendererTest, AGlyphForColumnOneFollowsOneInTheLastColumnWhereTheTerminalWr
 }
 
 // One colour at a time, where the terminal wraps so, a run goes on past the
-// last column into the next row, through cells a later colour draws over,
-// and the edges of a box go down their columns where that moves for less
-// than across the rows.
+// last column into the next row; through cells a later colour draws over
+// only where synchronized output hides them meanwhile, the update held
+// until it is whole; and the edges of a box go down their columns where
+// that moves for less than across the rows.
 TEST(RendererTest, ColourOrderRunsOnIntoTheNextRowAndDownTheEdges) {
   TerminalProfile profile = Plain16();
   profile.rep = profile.wraps = true;
-  const TerminalRecord record = testing::RecordFor(profile);
-  Renderer renderer(record);
-  renderer.set_order(Renderer::Order::kByColour);
+  TerminalRecord synchronized = testing::RecordFor(profile);
+  synchronized.synchronized_output = Answer::kYes;
+  const TerminalRecord plain = testing::RecordFor(profile);
+  struct Case {
+    const TerminalRecord& record;
+    const char* bytes;
+  };
+  // A run from (40, 5) past the last column on into row 6, through its '|'.
+  const auto runs_on = [](Renderer& renderer, Screen& screen) {
+    renderer.set_order(Renderer::Order::kByColour);
+    Render(renderer, screen);
+    Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
+    Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
+    screen.at(1, 6).attr = Attr(1, 14);
+    return Visible(Render(renderer, screen));
+  };
+  for (const Case& c :
+       {Case{synchronized, "\x1b[?2026h\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|\x1b[?2026l"},
+        Case{plain, "\x1b[5;40H\x1b[44m-\x1b[40b\r\n\x1b[C-\x1b[38b\r\x1b[93m|"}}) {
+    Renderer renderer(c.record);
+    Screen screen = GreyScreen();
+    EXPECT_EQ(runs_on(renderer, screen), Visible(c.bytes));
+  }
+
+  Renderer renderer(plain);
   Screen screen = GreyScreen();
-  Render(renderer, screen);
-  Paint(screen, 40, 5, std::string(41, '-'), Attr(1, 7));
-  Paint(screen, 1, 6, "|" + std::string(39, '-'), Attr(1, 7));
-  screen.at(1, 6).attr = Attr(1, 14);
-  EXPECT_EQ(Visible(Render(renderer, screen)),
-            Visible("\x1b[5;40H\x1b[44m-\x1b[40b-\x1b[39b\r\x1b[93m|"));
+  runs_on(renderer, screen);
 
   for (int row = 10; row <= 13; ++row) {
     Paint(screen, 2, row, "##", Attr(1, 7));

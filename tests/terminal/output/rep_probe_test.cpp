@@ -1,5 +1,6 @@
 // The probes sent before the first picture write on the screen: libvterm
-// repeats UTF-8 glyphs, and the first picture leaves nothing of the probes.
+// repeats UTF-8 glyphs; the opening erases what its probes wrote, and the
+// first picture is drawn exactly over what is left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 namespace kesmir {
 namespace {
 
-TEST(RepProbeTest, FirstPictureOverwritesTheProbes) {
+TEST(RepProbeTest, TheOpeningErasesTheProbesAndTheFirstPictureIsExact) {
   KESMIR_SKIP_WITHOUT_LIBVTERM();
   TerminalRecord record;
   record.profile = TerminalProfile{ColorMode::k16, GlyphMode::kUnicode, true, true, false, true};
@@ -22,8 +23,9 @@ TEST(RepProbeTest, FirstPictureOverwritesTheProbes) {
   emulator.Feed(RepProbe());
   EXPECT_EQ(emulator.CursorColumn(), 3);
   EXPECT_EQ(emulator.RowText(1).substr(0, 6), "══");
-  emulator.Feed(conversation.Opening(80).back().bytes);
-  EXPECT_NE(emulator.RowText(1).find("xx"), std::string::npos) << "the last-column probe";
+  for (const Utterance& said : conversation.Opening(80)) emulator.Feed(said.bytes);
+  EXPECT_EQ(emulator.RowText(1).find("═"), std::string::npos) << "the REP probe";
+  EXPECT_EQ(emulator.RowText(1).find("xx"), std::string::npos) << "the last-column probe";
   Renderer renderer(record);
   Screen screen = testing::BlankScreen(testing::Attr(1, 7));
   testing::Paint(screen, 1, 1, "\xCD\xCD menu", testing::Attr(7, 0));
