@@ -144,8 +144,8 @@ struct TerminalFacts {
   // renderer speaks.
   std::string terminfo_cup;
   bool terminfo_cup_csi = false;
-  bool terminfo_ich = false;    // ich1 or ich: CSI @ inserts a blank at the cursor
-  bool terminfo_smir = false;   // smir, rmir: CSI 4 h and CSI 4 l enter and leave insert mode
+  bool terminfo_ich = false;   // ich1 or ich: CSI @ inserts a blank at the cursor
+  bool terminfo_smir = false;  // smir, rmir: CSI 4 h and CSI 4 l enter and leave insert mode
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;
