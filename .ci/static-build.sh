@@ -11,7 +11,10 @@
 #  4. where the machine's locale data and character set converters cannot
 #     be reached, as on a machine with another glibc, it still draws and
 #     reads UTF-8, ISO-8859-1, ISO-8859-15 and KOI8-R by the locale's name
-#     (the pty tests' UnreachableLocaleTest, run against it).
+#     (the pty tests' UnreachableLocaleTest, run against it);
+#  5. under an address-space limit around what it takes (ulimit -v) it
+#     either runs or says in one line that it cannot start, status 1 (the
+#     pty tests' ScarceMemoryTest, run against it).
 # JOBS sets the builds' parallelism (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,7 +67,11 @@ make --no-print-directory build/.kesmir-configured >"$work/tests.log" 2>&1 &&
 KESMIR_PROGRAM=$program build/tests/e2e/pty_e2e_tests --gtest_brief=1 \
   --gtest_filter='Locales/UnreachableLocaleTest.*' >"$work/locale.log" 2>&1 ||
   { cat "$work/locale.log"; fail "the locale's name without locale data or converters"; }
+KESMIR_PROGRAM=$program build/tests/e2e/pty_e2e_tests --gtest_brief=1 \
+  --gtest_filter='ScarceMemoryTest.*' >"$work/memory.log" 2>&1 ||
+  { cat "$work/memory.log"; fail "under an address-space limit"; }
 grep -q 'no user namespaces' "$work/locale.log" &&
   echo "(no user namespaces here: LOCPATH hid the locale data, but the converters stayed in reach)"
 echo "without locale data or converters: UTF-8, ISO-8859-1, ISO-8859-15 and KOI8-R by the locale's name"
+echo "under ulimit -v around what it takes: it runs, or says in one line that it cannot start"
 ls -l "$program"

@@ -354,35 +354,57 @@ class StreamBuilder {
   void ControlString() {
     const bool eight_bit = in_.ConsumeBool();
     if (eight_bit) {
-      Junk(in_.PickValueInArray<std::string_view>(
-          {"\xc2\x9d", "\xc2\x90", "\xc2\x98", "\xc2\x9e", "\xc2\x9f"}));
+      // Not right after a cut-off character, which a byte of its own would continue.
+      if (cut_character_) Put('z'), expected_.push_back(K('z'));
+      // As UTF-8, or as a byte of its own (an 8-bit terminal's, xterm's
+      // eightBitControl).
+      Junk(in_.PickValueInArray<std::string_view>({"\xc2\x9d", "\xc2\x90", "\xc2\x98", "\xc2\x9e",
+                                                   "\xc2\x9f", "\x9d", "\x90", "\x98", "\x9f"}));
     } else {
       Put(0x1B);
       Put(in_.PickValueInArray<std::uint8_t>({']', 'P', 'X', '^', '_'}));
       Put(Byte(0x20, 0x7E));  // a printable byte makes it a string
     }
+    const bool inside_character = StringContent();
+    // ST alone only where it continues no character.
+    Junk(inside_character ? std::string_view("\x07")
+                          : in_.PickValueInArray<std::string_view>(
+                                {"\x07", "\x1b\\", "\xc2\x9c", "\x9c", "\x18", "\x1a"}));
+  }
+
+  // A string's content: any bytes but those that end it (the tty's control
+  // characters among them); 0x9C ends it too, but inside a UTF-8 character
+  // begun by another lead than 0xC2 (Ü is C3 9C). Whether it stops inside a
+  // UTF-8 character.
+  bool StringContent() {
     const int length = in_.ConsumeIntegralInRange(0, 400);
-    std::uint8_t last = 0;
+    std::uint8_t lead = 0;  // of the UTF-8 character the string is inside
+    int left = 0;           // its continuation bytes still to come
     for (int i = 0; i < length; ++i) {
       auto b = in_.ConsumeIntegral<std::uint8_t>();
-      // Leave out the bytes that end a string (the tty's control characters
-      // among them); 0x9C ends it only after 0xC2
-      // (in UTF-8 text it is part of characters such as Ü).
+      const bool continues = left > 0 && b >= 0x80 && b <= 0xBF;
       if (b == 0x03 || b == 0x07 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0x1C ||
-          (b == 0x9C && last == 0xC2)) {
+          (b == 0x9C && (!continues || lead == 0xC2))) {
         b = 'x';
       }
+      if (continues && b != 'x') {
+        --left;
+      } else {
+        lead = b;
+        left = b < 0xC2 || b > 0xF4 ? 0 : b <= 0xDF ? 1 : b <= 0xEF ? 2 : 3;
+      }
       Put(b);
-      last = b;
     }
-    Junk(in_.PickValueInArray<std::string_view>({"\x07", "\x1b\\", "\xc2\x9c", "\x18", "\x1a"}));
+    return left > 0;
   }
 
   void BadUtf8() {
     switch (in_.ConsumeIntegralInRange(0, 4)) {
-      case 0:  // stray continuation bytes; not right after a cut-off character
+      case 0:  // stray continuation bytes; not right after a cut-off character.
+               // Those of 0x80-0x9F are C1 controls (below): CSI, SS3 and the
+               // string openers among them open what their ESC forms open.
         if (cut_character_) Put('z'), expected_.push_back(K('z'));
-        for (int i = in_.ConsumeIntegralInRange(1, 4); i > 0; --i) Put(Byte(0x80, 0xBF));
+        for (int i = in_.ConsumeIntegralInRange(1, 4); i > 0; --i) Put(Byte(0xA0, 0xBF));
         break;
       case 1:
         Put(in_.PickValueInArray<std::uint8_t>({0xC0, 0xC1, 0xF5, 0xF8, 0xFE, 0xFF}));
@@ -392,10 +414,14 @@ class StreamBuilder {
         break;
       case 3:  // over-long forms and surrogates
         Junk(in_.PickValueInArray<std::string_view>(
-            {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf"}));
+            // (Beyond U+10FFFF by F4 A0: F4 90 would make the 90 that cuts
+            // it a DCS of its own.)
+            {"\xe0\x83\xa9", "\xf0\x82\x96\x91", "\xed\xa0\x80", "\xf4\xa0\x80\x80", "\xc0\xaf"}));
         break;
-      default:  // C1 controls that open nothing
-        Junk(in_.PickValueInArray<std::string_view>({"\xc2\x80", "\xc2\x9c", "\xc2\x85"}));
+      default:  // C1 controls that open nothing, as UTF-8 and as bytes of their own
+        if (cut_character_) Put('z'), expected_.push_back(K('z'));
+        Junk(in_.PickValueInArray<std::string_view>(
+            {"\xc2\x80", "\xc2\x9c", "\xc2\x85", "\x80", "\x85", "\x9a", "\x9c"}));
         break;
     }
   }
@@ -438,8 +464,11 @@ void BuiltStream(FuzzedDataProvider& in) {
   // Replies in the stream are events, not keys; only the keys are compared.
   const std::string keys = got.substr(0, got.find('T'));
   if (keys != Describe(builder.expected())) {
-    std::fprintf(stderr, "expected: %s\ngot:      %s\n", Describe(builder.expected()).c_str(),
+    std::fprintf(stderr,
+                 "expected: %s\ngot:      %s\nbytes:   ", Describe(builder.expected()).c_str(),
                  got.c_str());
+    for (const unsigned char c : builder.bytes()) std::fprintf(stderr, " %02x", c);
+    std::fprintf(stderr, "\n");
     Fail("junk changed the keys");
   }
 }

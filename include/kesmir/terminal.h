@@ -76,8 +76,9 @@ class KESMIR_EXPORT Terminal : public Backend {
 
 // Takes over the terminal of standard input and output, or gives nothing
 // and says why in `why_not` (one line, no newline, without the program's
-// name): not a terminal, one that cannot place the cursor (TERM=dumb), a
-// system call that failed, a terminal already open.
+// name): not a terminal, one that cannot place the cursor by CSI row ;
+// column H (TERM=dumb, vt52, tty33), too little memory to start, a
+// terminal gone, a system call that failed, a terminal already open.
 KESMIR_EXPORT std::unique_ptr<Terminal> OpenTerminal(const TerminalOptions& options,
                                                      std::string& why_not);
 

@@ -56,8 +56,9 @@ goes back to the menu.
 Exit status:
   0    you quit from the menu
   1    it could not start or go on: standard input or output is not a
-       terminal, the terminal cannot place the cursor (TERM=dumb), the
-       terminal went away, or an unexpected error (a message says which)
+       terminal, the terminal cannot place the cursor by CSI row;column H
+       (TERM=dumb, vt52, tty33), the terminal went away, too little
+       memory, or an unexpected error (a message says which)
   2    an argument it does not know
   255  Ctrl-C (the PC's Ctrl-Break)
 

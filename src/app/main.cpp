@@ -1,7 +1,12 @@
 // The program on a Linux terminal: the one place that picks the terminal.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -11,7 +16,39 @@
 #include "kesmir/toolkit.h"
 #include "menu_program.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// What stopped the program, in words that need no memory of their own.
+const char* WhatStopped(const std::exception_ptr& error) {
+  // No exception at all: there was no memory left even to make one.
+  if (!error) return "out of memory";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "stopped by an unexpected error";
+  }
+}
+
+// "kesmir: " and the words, one line on standard error, by plain writes: a
+// program out of memory may have none left for a stream's buffer.
+void SayWhy(const char* words) {
+  for (const char* part : {"kesmir: ", words, "\n"}) {
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, part, std::strlen(part));
+  }
+}
+
+// An error that nothing caught, or that could not even be thrown: one line,
+// and status 1. The exit hands the terminal back where it was taken.
+[[noreturn]] void OnTerminate() {
+  SayWhy(WhatStopped(std::current_exception()));
+  std::exit(1);
+}
+
+int Run(int argc, char** argv) {
   // --help, --version and a bad argument are answered before the terminal is
   // looked at: they need none, and a bad one leaves it untouched.
   const kesmir::CommandLine line = kesmir::ParseCommandLine(argc, argv);
@@ -25,20 +62,25 @@ int main(int argc, char** argv) {
   std::string why_not;
   std::unique_ptr<kesmir::Terminal> terminal = kesmir::OpenTerminal(options, why_not);
   if (!terminal) {
-    std::fprintf(stderr, "kesmir: %s\n", why_not.c_str());
+    SayWhy(why_not.c_str());
     return 1;
   }
-  try {
-    kesmir::Console console(*terminal);
-    kesmir::Toolkit toolkit(console);
-    kesmir::MenuProgram program(console, toolkit);
-    program.Start();
-  } catch (const std::exception& error) {
-    terminal->HandBack();
-    std::fprintf(stderr, "kesmir: %s\n", error.what());
-  } catch (...) {
-    terminal->HandBack();
-    std::fprintf(stderr, "kesmir: stopped by an unexpected error\n");
-  }
+  kesmir::Console console(*terminal);
+  kesmir::Toolkit toolkit(console);
+  kesmir::MenuProgram program(console, toolkit);
+  program.Start();
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_terminate(OnTerminate);
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    // The terminal went back as the error left Run; the line goes under it.
+    SayWhy(WhatStopped(std::current_exception()));
+    return 1;
+  }
 }

@@ -306,7 +306,8 @@ std::optional<Utterance> Conversation::Take(const TerminalEvent& answer) {
       return TakeTabStops(answer);
     case TerminalEvent::Kind::kDeviceAttributes:
       // Answered after everything asked before them: what is still open
-      // got no answer.
+      // got no answer. Late, they are the last of the late answers.
+      record_.late_answers = false;
       if (record_.device_attributes != Answer::kAwaited) return std::nullopt;
       record_.device_attributes = Answer::kYes;
       NothingMoreComes();
@@ -379,7 +380,10 @@ std::optional<Utterance> Conversation::TakeTabStops(const TerminalEvent& report)
 }
 
 void Conversation::Expire(Clock::time_point now) {
-  if (asked_at_ && now >= *asked_at_ + kSilence) NothingMoreComes();
+  if (!asked_at_ || now < *asked_at_ + kSilence) return;
+  if (record_.device_attributes == Answer::kAwaited) record_.late_answers = true;
+  NothingMoreComes();
+  if (now >= *asked_at_ + kLateAnswers) record_.late_answers = false;
 }
 
 void Conversation::NothingMoreComes() {
@@ -391,6 +395,11 @@ void Conversation::NothingMoreComes() {
 }
 
 std::optional<Conversation::Clock::time_point> Conversation::Deadline() const {
+  if (asked_at_ && !Outstanding() && record_.late_answers) return *asked_at_ + kLateAnswers;
+  return AnswersDue();
+}
+
+std::optional<Conversation::Clock::time_point> Conversation::AnswersDue() const {
   if (!Outstanding()) return std::nullopt;
   return *asked_at_ + kSilence;
 }

@@ -134,6 +134,12 @@ class Conversation {
 
   // How long the terminal has to answer, from when the questions went out.
   static constexpr std::chrono::milliseconds kSilence{1000};
+  // Past the deadline for silence an answer decides nothing, but over a
+  // slow link one may still come: until this long after the questions,
+  // where the device attributes have not come, a sequence the terminal
+  // begins is read as an answer may be, so that a late answer split by the
+  // link is dropped whole, never read as keys.
+  static constexpr std::chrono::milliseconds kLateAnswers{2000};
   // How long the first picture waits for the answers that shape it. A
   // local terminal answers in well under a millisecond; past this the
   // picture goes without them, and later ones use them.
@@ -162,10 +168,15 @@ class Conversation {
   // Takes an answer into the record; a mode set in reply (the protocol
   // pushed, once, on its own question's answer), if any.
   std::optional<Utterance> Take(const TerminalEvent& answer);
-  // Every question still open at the deadline is no.
+  // Every question still open at the deadline is no; a late answer is
+  // looked for no more past kLateAnswers.
   void Expire(Clock::time_point now);
-  // When Expire has something to decide; nothing while no answer is open.
+  // When Expire has something to decide: the deadline for silence while an
+  // answer is open, the end of kLateAnswers while a late one may come.
   std::optional<Clock::time_point> Deadline() const;
+  // Until when the answers still open are awaited (the deadline for
+  // silence); nothing while none is open.
+  std::optional<Clock::time_point> AnswersDue() const;
   // Until when the first picture waits for the answers still open.
   std::optional<Clock::time_point> PictureWaitEnds() const;
 

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -94,6 +95,49 @@ std::string StringCapability(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+// Whether `moved` is the ECMA-48 move CSI row ; column H to `row` and
+// `column` (counted from 1): CSI as ESC [ or the byte 9B, leading zeros
+// and terminfo's padding ($<5>) aside.
+bool IsCsiMove(std::string_view moved, int row, int column) {
+  std::string bytes;
+  for (std::size_t at = 0; at < moved.size(); ++at) {
+    const std::size_t end = moved.find('>', at);
+    if (moved.substr(at, 2) == "$<" && end != std::string_view::npos) {
+      at = end;
+    } else {
+      bytes += moved[at];
+    }
+  }
+  std::string_view rest = bytes;
+  if (rest.starts_with("\x1b[")) {
+    rest.remove_prefix(2);
+  } else if (rest.starts_with('\x9b')) {
+    rest.remove_prefix(1);
+  } else {
+    return false;
+  }
+  const auto number = [&rest](char after) {
+    int value = 0;
+    std::size_t digits = 0;
+    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits)
+      value = std::min(value * 10 + (rest[digits] - '0'), 100'000);
+    const bool ends = digits > 0 && digits < rest.size() && rest[digits] == after;
+    rest.remove_prefix(ends ? digits + 1 : rest.size());
+    return ends ? value : -1;
+  };
+  return number(';') == row && number('H') == column && rest.empty();
+}
+
+// Whether cup, tried on a few cells, moves as the renderer does.
+bool MovesByCsi(const char* cup) {
+  constexpr std::pair<int, int> kCells[] = {{0, 0}, {9, 41}, {24, 79}};
+  for (const auto& [row, column] : kCells) {
+    const char* moved = tiparm(cup, row, column);
+    if (moved == nullptr || !IsCsiMove(moved, row + 1, column + 1)) return false;
+  }
+  return true;
+}
+
 void ReadKeys(TerminalFacts& facts, std::span<const std::string_view> key_capabilities) {
   for (std::string_view name : key_capabilities) {
     const std::string cap(name);
@@ -107,8 +151,11 @@ void ReadKeys(TerminalFacts& facts, std::span<const std::string_view> key_capabi
 void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_capabilities) {
   if (facts.term.empty()) return;
   int error = 0;
-  // Quiet: with an error pointer setupterm reports instead of printing.
-  if (setupterm(facts.term.c_str(), -1, &error) != OK) return;
+  // Quiet: with an error pointer setupterm reports instead of printing. A
+  // hardcopy terminal's entry loads, and setupterm still says no (error 1):
+  // its entry is read all the same, so that the terminal is refused by it.
+  const int loaded = setupterm(facts.term.c_str(), -1, &error);
+  if (loaded != OK && !(error == 1 && cur_term != nullptr)) return;
   facts.terminfo_found = true;
   facts.terminfo_colors = tigetnum(const_cast<char*>("colors"));
   const auto has_string = [](const char* name) { return StringOrNull(name) != nullptr; };
@@ -121,6 +168,11 @@ void ReadTerminfo(TerminalFacts& facts, std::span<const std::string_view> key_ca
   facts.terminfo_ht = StringCapability("ht") == "\t";
   facts.terminfo_am = tigetflag(const_cast<char*>("am")) > 0;
   facts.terminfo_xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  facts.terminfo_hc = tigetflag(const_cast<char*>("hc")) > 0;
+  if (const char* cup = StringOrNull("cup")) {
+    facts.terminfo_cup = cup;
+    facts.terminfo_cup_csi = MovesByCsi(cup);
+  }
   facts.terminfo_ich =
       StringCapability("ich1") == "\x1b[@" || StringCapability("ich") == "\x1b[%p1%d@";
   facts.terminfo_smir =

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kesmir {
@@ -16,6 +17,26 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
   for (std::string_view p : prefixes)
     if (StartsWith(text, p)) return true;
   return false;
+}
+
+// A capability's bytes as terminfo writes them: \E for ESC, ^X for the
+// other controls, \ooo past ASCII.
+std::string TerminfoForm(std::string_view bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "\\E";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += '^';
+      out += static_cast<char>(c ^ 0x40);
+    } else if (c >= 0x80) {
+      out += '\\';
+      for (const int shift : {6, 3, 0}) out += static_cast<char>('0' + ((c >> shift) & 7));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 bool IsLinuxConsole(std::string_view term) { return term == "linux" || StartsWith(term, "linux-"); }
@@ -119,8 +140,16 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts) {
 }
 
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts) {
-  if (facts.term == "dumb") {
-    return std::string("this terminal (TERM=dumb) cannot place the cursor");
+  const std::string terminal = "this terminal (TERM=" + facts.term + ")";
+  if (facts.terminfo_found && facts.terminfo_hc) {
+    return terminal + " prints on paper (terminfo hc): it cannot place the cursor";
+  }
+  if (facts.term == "dumb" || (facts.terminfo_found && facts.terminfo_cup.empty())) {
+    return terminal + " cannot place the cursor";
+  }
+  if (facts.terminfo_found && !facts.terminfo_cup_csi) {
+    return terminal + " places the cursor otherwise than by CSI row ; column H (terminfo cup=" +
+           TerminfoForm(facts.terminfo_cup) + ")";
   }
   return std::nullopt;
 }

@@ -17,7 +17,9 @@
 //     foot, alacritty, st, putty,
 //     wezterm, contour, gnome, iterm)
 //   anything else (vt100, ansi...)   8 + bold brights   (locale)     *    *
-//   TERM=dumb                        refused: it cannot move the cursor
+//   no cup, hc, or a cup that is not refused: the renderer places the
+//     CSI row ; column H (dumb,        cursor by CSI row ; column H alone
+//     tty33, vt52)
 //
 //   glyphs:  a UTF-8 locale          code page 437 as Unicode
 //            any other locale        what its character set holds (é, £,
@@ -136,8 +138,14 @@ struct TerminalFacts {
   bool terminfo_ht = false;     // ht is the tab character
   bool terminfo_am = false;     // am: writing past the last column wraps to the next row
   bool terminfo_xenl = false;   // xenl: and only once the next glyph comes
-  bool terminfo_ich = false;    // ich1 or ich: CSI @ inserts a blank at the cursor
-  bool terminfo_smir = false;   // smir, rmir: CSI 4 h and CSI 4 l enter and leave insert mode
+  bool terminfo_hc = false;     // hc: a hardcopy terminal, printing on paper
+  // cup, the cursor's move to a cell, as the entry gives it (empty for
+  // none), and whether it is the ECMA-48 CSI row ; column H that the
+  // renderer speaks.
+  std::string terminfo_cup;
+  bool terminfo_cup_csi = false;
+  bool terminfo_ich = false;   // ich1 or ich: CSI @ inserts a blank at the cursor
+  bool terminfo_smir = false;  // smir, rmir: CSI 4 h and CSI 4 l enter and leave insert mode
   // The entry's names, as its first line gives them (st-256color|stterm-
   // 256color|simpleterm with 256 colors).
   std::string terminfo_names;
@@ -161,7 +169,9 @@ TerminalProfile ChooseProfile(const TerminalFacts& facts);
 std::span<const std::string_view> BrightColourFamilies();
 std::span<const std::string_view> RepFamilies();
 
-// Why the program cannot run on this terminal, or nothing when it can.
+// Why the program cannot run on this terminal, or nothing when it can: it
+// must place the cursor by CSI row ; column H. Where terminfo has no entry
+// for TERM, plain ANSI is tried.
 std::optional<std::string> UnusableTerminal(const TerminalFacts& facts);
 
 // The facts of the terminal the program runs on: the environment, the

@@ -71,6 +71,10 @@ struct TerminalRecord {
   // reports found them before the program set them, with the same values.
   int autowrap_found = 0;
   int insert_mode_found = 0;
+  // Nothing answered the device attributes by the deadline for silence: an
+  // answer may still come late (Conversation::kLateAnswers), and what the
+  // terminal begins meanwhile is read as an answer may be.
+  bool late_answers = false;
 
   // While one of the probes' cursor reports is awaited, CSI r ; c R is that
   // report even where it could be F3 with a modifier.
@@ -84,6 +88,9 @@ struct TerminalRecord {
            synchronized_output == Answer::kAwaited || tab_report == Answer::kAwaited ||
            device_attributes == Answer::kAwaited;
   }
+  // An answer may still come, awaited or late: a sequence the terminal
+  // begins now waits as long as a reply.
+  bool AnswerMayCome() const { return ReplyOutstanding() || late_answers; }
 
   // What the picture may use, from the answers above: only a yes counts.
   bool UsesRepAfterUtf8() const { return rep_after_utf8 == Answer::kYes; }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -33,15 +35,23 @@ PtySetup Played() {
 
 // ---------------------------------------------- answers after the end
 
-// The ways out while the answers are still on their way: each hands the
-// terminal back only once the answers came, and leaves none of them for
-// whoever reads the terminal next.
-struct LateCase {
+// The ways out while the answers are still on their way: each, taken
+// 20 ms after the questions, hands the terminal back only once the answers
+// came, up to the deadline for silence, and leaves none of them for
+// whoever reads the terminal next (the tty would echo them under the
+// picture, and the shell read `1;2c` as a command).
+struct WayOut {
   const char* name;
-  std::string keys;  // typed at once, before the answers
-  int signal;        // sent at once instead, or 0
+  std::string keys;  // typed, or
+  int signal;        // sent
 };
-void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+struct LateCase {
+  WayOut way;
+  int answers_ms;  // when the answers come, after the questions
+};
+void PrintTo(const LateCase& c, std::ostream* out) {
+  *out << c.way.name << ", the answers after " << c.answers_ms << " ms";
+}
 
 class LateAnswersTest : public ::testing::TestWithParam<LateCase> {};
 
@@ -50,9 +60,11 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
   PtyProgram program;
   ASSERT_TRUE(program.Start(Played()));
   ASSERT_TRUE(Asked(program));
-  if (!c.keys.empty()) program.Type(c.keys);
-  if (c.signal != 0) kill(program.pid(), c.signal);
-  std::this_thread::sleep_for(milliseconds(20));
+  const Clock::time_point asked = Clock::now();
+  std::this_thread::sleep_until(asked + milliseconds(20));
+  if (!c.way.keys.empty()) program.Type(c.way.keys);
+  if (c.way.signal != 0) kill(program.pid(), c.way.signal);
+  std::this_thread::sleep_until(asked + milliseconds(c.answers_ms));
   program.Type(std::string("\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R") + kAttributes);
   const std::optional<int> status = program.Wait();
   ASSERT_TRUE(status) << "still running";
@@ -61,14 +73,29 @@ TEST_P(LateAnswersTest, AreNotLeftForTheShell) {
   EXPECT_EQ(program.Modes(), program.modes_before());
 }
 
-const LateCase kLateCases[] = {
-    {"QuitTypedAhead", "q", 0},  {"CtrlCTypedAhead", "\x03", 0}, {"Abort", "", SIGABRT},
-    {"BrokenPipe", "", SIGPIPE}, {"Terminate", "", SIGTERM},
-};
+std::vector<LateCase> LateCases() {
+  const WayOut ways[] = {
+      {"Quit", "q", 0},
+      {"CtrlC", "\x03", 0},
+      {"CtrlBackslash", "\x1c", 0},
+      {"Abort", "", SIGABRT},
+      {"BrokenPipe", "", SIGPIPE},
+      {"Terminate", "", SIGTERM},
+      {"HangUpSignal", "", SIGHUP},
+      {"User1", "", SIGUSR1},
+      {"Alarm", "", SIGALRM},
+      {"Segfault", "", SIGSEGV},
+  };
+  std::vector<LateCase> cases;
+  for (const WayOut& way : ways)
+    for (const int answers_ms : {40, 250, 900}) cases.push_back({way, answers_ms});
+  return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(kLateCases),
+INSTANTIATE_TEST_SUITE_P(WaysOut, LateAnswersTest, ::testing::ValuesIn(LateCases()),
                          [](const ::testing::TestParamInfo<LateCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.way.name) + "_After" +
+                                  std::to_string(param_info.param.answers_ms) + "ms";
                          });
 
 // ------------------------------------------------- the probes' glyphs
@@ -175,6 +202,94 @@ const SplitCase kSplits[] = {
 INSTANTIATE_TEST_SUITE_P(Splits, SplitAnswerTest, ::testing::ValuesIn(kSplits),
                          [](const ::testing::TestParamInfo<SplitCase>& param_info) {
                            return std::string(param_info.param.name);
+                         });
+
+// The same at any moment of the first two seconds: the attributes cut
+// after their ESC or after ESC [, the rest 90 ms later (as a busy link
+// carries them) or after a stall of 0.6 s, before the deadline for silence,
+// across it and after it. Many programs at once, each on its own pty, so
+// that the moments are the test's and not its length.
+TEST(SplitAtAnyMomentTest, AReplyCutInTheFirstTwoSecondsIsNeverKeys) {
+  struct Run {
+    int cut_ms;  // after the questions
+    int gap_ms;
+    std::string first, rest;
+    PtyProgram program;
+    std::optional<Clock::time_point> asked;
+    int sent = 0;  // 1 the first piece, 2 the rest, 3 q
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (const int cut_ms : {50, 500, 900, 970, 1000, 1030, 1300, 1700, 1950}) {
+    for (const int gap_ms : {90, 600}) {
+      if (gap_ms == 600 && cut_ms > 1300) continue;
+      for (const std::size_t cut : {1, 2}) {
+        auto run = std::make_unique<Run>();
+        run->cut_ms = cut_ms;
+        run->gap_ms = gap_ms;
+        run->first = std::string(kAttributes).substr(0, cut);
+        run->rest = std::string(kAttributes).substr(cut);
+        ASSERT_TRUE(run->program.Start(Played()));
+        runs.push_back(std::move(run));
+      }
+    }
+  }
+  const auto step = [](Run& run) {
+    run.program.ReadAvailable();
+    if (!run.asked && run.program.output().find("\x1b[c") != std::string::npos)
+      run.asked = Clock::now();
+    if (!run.asked) return false;
+    const auto at = std::chrono::duration_cast<milliseconds>(Clock::now() - *run.asked).count();
+    const int due[] = {run.cut_ms, run.cut_ms + run.gap_ms, run.cut_ms + run.gap_ms + 300};
+    const std::string bytes[] = {run.first, run.rest, "q"};
+    for (; run.sent < 3 && at >= due[run.sent]; ++run.sent) run.program.Type(bytes[run.sent]);
+    return run.sent == 3;
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        bool all = true;
+        for (const auto& run : runs) all = step(*run) && all;  // every run stepped each time
+        return all;
+      },
+      8000, 1));
+  for (const auto& run : runs) {
+    SCOPED_TRACE(::testing::PrintToString(run->first) + " at " + std::to_string(run->cut_ms) +
+                 " ms, the rest " + std::to_string(run->gap_ms) + " ms later");
+    EXPECT_TRUE(ExitsWith(run->program, 0, milliseconds(3000))) << "the answer was read as keys";
+    EXPECT_EQ(::testing::PrintToString(run->program.LeftForTheNextReader()),
+              ::testing::PrintToString(""));
+  }
+}
+
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// with CSI as 9B and sends Up as 9B 41 and Down as 8F 42, in UTF-8 as in
+// ISO-8859-1: the answers are answers and the keys keys. Up (onto Quit),
+// Down, Up and Enter then end the program with 0; a 9B or 8F dropped would
+// leave A or B to run their commands, an answer read as keys its `;` to
+// open the about screen.
+class EightBitTerminalTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EightBitTerminalTest, AnswersAreAnswersAndKeysAreKeys) {
+  PtyProgram program;
+  PtySetup setup = Played();
+  setup.environment = {std::string("LC_ALL=") + GetParam()};
+  ASSERT_TRUE(program.Start(setup));
+  ASSERT_TRUE(Asked(program));
+  program.Type("\x9b?1036;2$y\x9b?2026;0$y\x9b?1;3;1R\x9b?1;80;1R\x9b?64;1;2;6;22c");
+  ASSERT_TRUE(program.WaitForMenu());
+  program.Type(
+      "\x9b"
+      "A\x8f"
+      "B\x9b"
+      "A\r");
+  EXPECT_TRUE(ExitsWith(program, 0, milliseconds(3000))) << "8-bit controls read as other keys";
+  EXPECT_EQ(::testing::PrintToString(program.LeftForTheNextReader()), ::testing::PrintToString(""));
+  EXPECT_EQ(program.Modes(), program.modes_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EightBitTerminalTest,
+                         ::testing::Values("C.UTF-8", "en_US.ISO-8859-1"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                           return std::string(param_info.param) == "C.UTF-8" ? "Utf8" : "Latin1";
                          });
 
 // Esc typed just before the answers: the Esc key acts (Enter on the first

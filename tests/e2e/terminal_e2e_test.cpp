@@ -128,6 +128,20 @@ TEST_F(TerminalE2eTest, WaitingForAKeyCostsNoCpu) {
   EXPECT_LE(after - before, 1) << "clock ticks used in 3 s of waiting";
 }
 
+// Behind a slow link (0.15 s each way, as ssh over a long route) that
+// stalls 0.6 s inside tmux's first answer, right after its ESC: the answer
+// is still read whole, never as Esc and typed text, and the menu comes up
+// and quits on q as it does without the link.
+TEST_F(TerminalE2eTest, AnAnswerAStalledLinkSplitsIsReadWhole) {
+  if (RunCommand("command -v python3 >/dev/null").status != 0) GTEST_SKIP() << "python3 not found";
+  link_ = "python3 " + Quote(KESMIR_SLOW_LINK) + " --delay 0.15 --stall 0.6 --";
+  Start(80, 25);
+  EXPECT_TRUE(ShowsAfter("")) << "the answer's bytes were taken as keys";
+  tmux_->SendKeys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ExpectModesRestored();
+}
+
 TEST(NotATerminalE2eTest, SaysSoInOneLineAndExitsWithOne) {
   const fs::path err = fs::temp_directory_path() / ("kesmir-e2e-err-" + std::to_string(getpid()));
   for (const char* redirect : {"< /dev/null 2> ERR", "2> ERR | cat"}) {

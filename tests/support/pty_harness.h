@@ -68,6 +68,8 @@ struct PtySetup {
   // The played terminal answers the device attributes once asked, as every
   // terminal does; off where the test plays the answers itself.
   bool answer_attributes = true;
+  // An address-space limit in bytes, as ulimit -v sets it.
+  std::optional<rlim_t> address_space;
 };
 
 class PtyProgram {
@@ -114,6 +116,14 @@ class PtyProgram {
   Clock::time_point started() const { return started_; }
   const std::string& output() const { return output_; }
 
+  // The terminal goes away, as a closed window or a dropped link does: the
+  // master side closes, and the program's side hangs up. Nothing is read
+  // from it after.
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
   void Type(const std::string& bytes) const {
     [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size());
   }
@@ -133,6 +143,7 @@ class PtyProgram {
   }
 
   void ReadAvailable() {
+    if (master_ < 0) return;
     testing::ReadAvailable(master_, output_);
     if (answer_attributes_ && output_.find("\x1b[c") != std::string::npos) {
       Type("\x1b[?62;22c");
@@ -171,6 +182,7 @@ class PtyProgram {
     const Clock::time_point end = Clock::now() + timeout;
     for (;;) {
       if (read) ReadAvailable();
+      if (status_) return status_;  // reaped already (Running)
       int status = 0;
       const pid_t done = waitpid(pid_, &status, WNOHANG | options);
       if (done == pid_) {
@@ -289,6 +301,12 @@ class PtyProgram {
     for (std::string& entry : env) envp.push_back(entry.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
+    // Last, once nothing here allocates again: the test's own address space
+    // is far larger.
+    if (setup.address_space) {
+      const rlimit space{*setup.address_space, *setup.address_space};
+      setrlimit(RLIMIT_AS, &space);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }

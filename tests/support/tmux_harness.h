@@ -257,7 +257,8 @@ class ProgramInTmux : public ::testing::Test {
                           << "cd " << Quote(dir_.string()) << "\n"
                           << "stty -g > before\n"
                           << run.before << "\n"
-                          << "env " << environment << " " << Quote(run.program) << "\n"
+                          << "env " << environment << " " << link_ << " " << Quote(run.program)
+                          << "\n"
                           << "rc=$?\n"
                           << "stty -g > after\n"
                           << "echo $rc > status.new && mv status.new status\n"
@@ -324,6 +325,9 @@ class ProgramInTmux : public ::testing::Test {
   std::unique_ptr<Tmux> tmux_;
   int pid_ = 0;  // the program's, once seen
   std::string program_name_ = "kesmir";
+  // A command the program runs under, between it and the pane (a slow
+  // link); set before Start.
+  std::string link_;
 };
 
 }  // namespace kesmir::e2e

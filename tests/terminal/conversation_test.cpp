@@ -366,6 +366,48 @@ TEST_F(ConversationTest, SilenceMakesEveryOpenQuestionNoAtItsDeadline) {
       << "too late to push";
 }
 
+// Past the deadline a terminal that has not answered the attributes may
+// still answer late: what it begins is read as an answer may be until
+// kLateAnswers, or until the late attributes come, which end the answers;
+// one that answered in time has nothing to come late.
+TEST_F(ConversationTest, ALateAnswerIsLookedForUntilTheLateAnswersEnd) {
+  const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
+  Open(asked);
+  EXPECT_TRUE(record_.AnswerMayCome());
+  conversation_.Expire(asked + Conversation::kSilence);
+  EXPECT_FALSE(conversation_.Outstanding());
+  EXPECT_TRUE(record_.AnswerMayCome()) << "a late answer may still come";
+  ASSERT_TRUE(conversation_.Deadline());
+  EXPECT_EQ(*conversation_.Deadline(), asked + Conversation::kLateAnswers);
+  EXPECT_GE(Conversation::kLateAnswers, 2 * Conversation::kSilence);
+  conversation_.Expire(asked + Conversation::kLateAnswers - milliseconds(1));
+  EXPECT_TRUE(record_.AnswerMayCome());
+  conversation_.Expire(asked + Conversation::kLateAnswers);
+  EXPECT_FALSE(record_.AnswerMayCome());
+  EXPECT_FALSE(conversation_.Deadline()) << "nothing more to decide";
+  conversation_.Expire(asked + Conversation::kLateAnswers + milliseconds(1));
+  EXPECT_FALSE(record_.AnswerMayCome()) << "looked for once";
+}
+
+TEST_F(ConversationTest, LateAttributesEndTheLateAnswers) {
+  const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
+  Open(asked);
+  conversation_.Expire(asked + Conversation::kSilence);
+  ASSERT_TRUE(record_.AnswerMayCome());
+  EXPECT_FALSE(conversation_.Take(kAttributes));
+  EXPECT_FALSE(record_.AnswerMayCome()) << "the last answer came";
+  EXPECT_EQ(record_.device_attributes, Answer::kNo) << "too late to decide anything";
+}
+
+TEST_F(ConversationTest, AnswersInTimeLeaveNothingToComeLate) {
+  const Clock::time_point asked = Clock::time_point{} + milliseconds(5000);
+  Open(asked);
+  conversation_.Take(kAttributes);
+  conversation_.Expire(asked + Conversation::kSilence);
+  EXPECT_FALSE(record_.AnswerMayCome());
+  EXPECT_FALSE(conversation_.Deadline());
+}
+
 TEST_F(ConversationTest, NothingExpiresBeforeTheQuestionsWentOut) {
   conversation_.Opening(80);
   EXPECT_FALSE(conversation_.Outstanding()) << "asked in the record, not yet sent";
@@ -531,6 +573,8 @@ TEST_P(WholeConversationTest, OnlyAProtocolTerminalIsPushedAndNoAnswerIsAKey) {
     now += 5;
   }
   conversation.Expire(Clock::time_point{} + Conversation::kSilence);
+  // A terminal that answered nothing may still answer late, until then.
+  conversation.Expire(Clock::time_point{} + Conversation::kLateAnswers);
   // Then the user presses Esc as that terminal sends it, and q.
   const std::string_view esc = record.keyboard_protocol == Answer::kYes ? "\x1b[27u" : "\x1b";
   decoder.Feed(reinterpret_cast<const std::uint8_t*>(esc.data()), esc.size(), now, keys);

@@ -6,10 +6,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "decoding.h"
 
 namespace kesmir {
 namespace {
@@ -28,6 +31,10 @@ TerminalFacts Facts(const char* term, int colors = -1, bool rep = false, bool bc
   facts.terminfo_rep = rep;
   facts.terminfo_bce = bce;
   facts.terminfo_acsc = true;
+  if (facts.terminfo_found) {
+    facts.terminfo_cup = "\x1b[%i%p1%d;%p2%dH";
+    facts.terminfo_cup_csi = true;
+  }
   return facts;
 }
 
@@ -236,10 +243,79 @@ TEST(GatherTerminalFactsTest, ReadsHowTheTerminalWrapsAndInsertsFromTerminfo) {
   }
 }
 
-TEST(UnusableTerminalTest, OnlyADumbTerminalIsRefused) {
-  EXPECT_TRUE(UnusableTerminal(Facts("dumb")).has_value());
-  EXPECT_FALSE(UnusableTerminal(Facts("xterm")).has_value());
-  EXPECT_FALSE(UnusableTerminal(Facts("")).has_value()) << "no TERM: plain ANSI is tried";
+// Only a terminal the renderer cannot place the cursor on is refused: one
+// without cup, a hardcopy one, one whose cup is not CSI row ; column H; the
+// line names why. A TERM that terminfo does not know is tried as ANSI.
+TEST(UnusableTerminalTest, OnlyATerminalThatCannotPlaceTheCursorByCsiIsRefused) {
+  struct Case {
+    const char* name;
+    TerminalFacts facts;
+    const char* refused;  // words of the reason, or nothing
+  };
+  const Case cases[] = {
+      {"dumb", Facts("dumb"), "(TERM=dumb) cannot place the cursor"},
+      {"dumb without an entry", Facts("dumb", -2), "(TERM=dumb) cannot place the cursor"},
+      {"xterm", Facts("xterm"), nullptr},
+      {"no TERM", Facts("", -2), nullptr},
+      {"unknown to terminfo", Facts("xterm-ghostty", -2), nullptr},
+      {"no cup", With(Facts("tty37"), [](TerminalFacts& f) { f.terminfo_cup.clear(); }),
+       "(TERM=tty37) cannot place the cursor"},
+      {"hardcopy", With(Facts("tty33"), [](TerminalFacts& f) { f.terminfo_hc = true; }),
+       "(TERM=tty33) prints on paper"},
+      {"cup by ESC Y",
+       With(Facts("vt52"),
+            [](TerminalFacts& f) {
+              f.terminfo_cup = "\x1bY%p1%' '%+%c%p2%' '%+%c";
+              f.terminfo_cup_csi = false;
+            }),
+       "(TERM=vt52) places the cursor otherwise than by CSI row ; column H (terminfo "
+       "cup=\\EY%p1%' '%+%c%p2%' '%+%c)"},
+      {"cup with a control and a high byte",
+       With(Facts("odd"),
+            [](TerminalFacts& f) {
+              f.terminfo_cup = "\x10\xa0%p1%c%p2%c";
+              f.terminfo_cup_csi = false;
+            }),
+       "cup=^P\\240%p1%c%p2%c)"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> why = UnusableTerminal(c.facts);
+    if (c.refused == nullptr) {
+      EXPECT_FALSE(why.has_value()) << c.name << ": " << why.value_or("");
+      continue;
+    }
+    ASSERT_TRUE(why.has_value()) << c.name;
+    EXPECT_NE(why->find(c.refused), std::string::npos) << c.name << ": " << *why;
+    EXPECT_EQ(why->find('\n'), std::string::npos) << c.name << ": one line";
+  }
+}
+
+// What this machine's terminfo says of cup, read as the program reads it:
+// ECMA-48 CSI row ; column H or not, padding, leading zeros and the 8-bit
+// CSI aside; a hardcopy entry is read though setupterm refuses it.
+TEST(UnusableTerminalTest, CupIsReadFromTerminfo) {
+  struct Case {
+    const char* term;
+    bool hc;
+    bool cup;
+    bool csi;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, true, true}, {"vt100", false, true, true},    // vt100: padded
+      {"xterm-8bit", false, true, true},     {"cs10", false, true, true},     // cs10: zeros
+      {"vt52", false, true, false},          {"att505", false, true, false},  // from 0
+      {"tty33", true, false, false},         {"dumb", false, false, false},
+  };
+  int read = 0;
+  for (const Case& c : cases) {
+    const std::optional<TerminalFacts> facts = testing::FactsOf(c.term);
+    if (!facts) continue;  // built without terminfo, or no such entry here
+    ++read;
+    EXPECT_EQ(facts->terminfo_hc, c.hc) << c.term;
+    EXPECT_EQ(!facts->terminfo_cup.empty(), c.cup) << c.term;
+    EXPECT_EQ(facts->terminfo_cup_csi, c.csi) << c.term;
+  }
+  if (read == 0) GTEST_SKIP() << "no terminfo here";
 }
 
 // The README's table of terminals known by name and the code's lists are

@@ -21,7 +21,7 @@ void KeyDecoder::set_controls(const TtyControls& controls) {
 }
 
 void KeyDecoder::ReadRecord() {
-  tokenizer_.set_reply_outstanding(record_ != nullptr && record_->ReplyOutstanding());
+  tokenizer_.set_reply_outstanding(record_ != nullptr && record_->AnswerMayCome());
 }
 
 std::optional<std::int64_t> KeyDecoder::Deadline() {

@@ -10,6 +10,10 @@
 //   - ESC then nothing in time: kEsc. ESC [ / ESC O / ESC ] P X ^ _ then
 //     nothing: the Alt form of that byte. ESC ESC then nothing: two kEsc.
 //   - ESC and a byte from 0x80 on: kEsc, then the character on its own.
+//   - a byte 0x80-0x9F that is no character (not inside a UTF-8 one, nor a
+//     letter of the single-byte set) is a C1 control: CSI, SS3 and the
+//     string openers start what their ESC forms start, ST ends a string,
+//     the rest are dropped.
 // Control strings (OSC, DCS, SOS, PM, APC) are read up to BEL, ST, CAN or
 // SUB; a device control string ended by ST is kept (up to kMaxStringBytes),
 // the others give nothing. One that never ends stops at the first pause, at
@@ -36,6 +40,13 @@ Token Simple(Token::Kind kind, char32_t ch, bool alt) {
   t.ch = ch;
   t.alt = alt;
   return t;
+}
+
+// How many continuation bytes follow a UTF-8 lead byte; 0 for a byte that
+// starts no character.
+int Utf8Continuations(std::uint8_t lead) {
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  return lead <= 0xDF ? 1 : lead <= 0xEF ? 2 : 3;
 }
 
 Token ByteToken(std::uint8_t b, bool alt) {
@@ -93,7 +104,7 @@ int Tokenizer::WaitMs() const {
   // A CSI with a private marker can only be a reply: no key sends one.
   const bool private_csi =
       state_ == State::kCsi && seq_len_ > 0 && seq_[0] >= '<' && seq_[0] <= '?';
-  return reply_outstanding_ || private_csi ? kReplyWaitMs : kEscWaitMs;
+  return reply_outstanding_ || sequence_reply_ || private_csi ? kReplyWaitMs : kEscWaitMs;
 }
 
 void Tokenizer::Reset() { ToGround(); }
@@ -107,6 +118,7 @@ void Tokenizer::ToGround() {
   intro_ = 0;
   string_esc_ = false;
   string_c2_ = false;
+  string_utf8_left_ = 0;
   utf8_cp_ = 0;
   utf8_left_ = 0;
 }
@@ -175,6 +187,8 @@ void Tokenizer::Step(std::uint8_t byte, std::vector<Token>& out) {
 }
 
 void Tokenizer::StepGround(std::uint8_t b, std::vector<Token>& out) {
+  // Every sequence starts here: it keeps the wait it began with.
+  sequence_reply_ = reply_outstanding_;
   if (b == kEscByte) {
     EnterSequence(State::kEsc, false, false);
   } else if (b < 0x80) {
@@ -185,33 +199,29 @@ void Tokenizer::StepGround(std::uint8_t b, std::vector<Token>& out) {
 }
 
 void Tokenizer::StepHighByte(std::uint8_t b, std::vector<Token>& out) {
-  if (single_byte_) {
-    const char32_t cp = (*single_byte_)[b - 0x80u];
-    if (cp >= 0xA0) {
-      out.push_back(Simple(Token::Kind::kText, cp, false));
-    } else {
-      C1Introducer(b);  // 8-bit controls, where the charset has them
-    }
+  // A letter of a single-byte set, 0x80-0x9F among them where the set
+  // has letters there (KOI8-R, the Windows code pages).
+  if (single_byte_ && (*single_byte_)[b - 0x80u] >= 0xA0) {
+    out.push_back(Simple(Token::Kind::kText, (*single_byte_)[b - 0x80u], false));
     return;
   }
-  if (b < 0xC2 || b > 0xF4) return;  // cannot start a character: dropped
-  state_ = State::kUtf8;
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (b <= 0xDF) {
-    utf8_left_ = 1;
-    utf8_cp_ = b & 0x1F;
-  } else if (b <= 0xEF) {
-    utf8_left_ = 2;
-    utf8_cp_ = b & 0x0F;
-    if (b == 0xE0) utf8_low_ = 0xA0;   // no over-long forms
-    if (b == 0xED) utf8_high_ = 0x9F;  // no surrogates
-  } else {
-    utf8_left_ = 3;
-    utf8_cp_ = b & 0x07;
-    if (b == 0xF0) utf8_low_ = 0x90;   // no over-long forms
-    if (b == 0xF4) utf8_high_ = 0x8F;  // nothing above U+10FFFF
+  // A byte 0x80-0x9F that no character holds is a C1 control, in UTF-8 as
+  // in ISO-8859-1: a terminal that sends 8-bit controls (xterm's
+  // eightBitControl) sends CSI as 9B and SS3 as 8F even in UTF-8.
+  if (b <= 0x9F) {
+    C1Introducer(b);
+    return;
   }
+  if (!single_byte_) StartUtf8(b);  // a byte the set has no character for is dropped
+}
+
+void Tokenizer::StartUtf8(std::uint8_t b) {
+  utf8_left_ = Utf8Continuations(b);
+  if (utf8_left_ == 0) return;  // cannot start a character: dropped
+  state_ = State::kUtf8;
+  utf8_cp_ = b & (0x3Fu >> utf8_left_);
+  utf8_low_ = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;   // no over-long forms
+  utf8_high_ = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;  // no surrogates, nothing past U+10FFFF
 }
 
 void Tokenizer::StepUtf8(std::uint8_t b, std::vector<Token>& out) {
@@ -406,7 +416,13 @@ void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
     StepEsc(b, out);
     return;
   }
+  // ST is 0x9C in a single-byte set; in UTF-8 it is C2 9C, or 0x9C alone
+  // where it continues no character (an 8-bit terminal's), but not the
+  // 0x9C inside another character (Ü is C3 9C).
   const bool after_c2 = string_c2_;
+  const bool continues = string_utf8_left_ > 0 && b >= 0x80 && b <= 0xBF;
+  const bool ends = single_byte_ || !continues || after_c2;
+  string_utf8_left_ = continues ? string_utf8_left_ - 1 : Utf8Continuations(b);
   string_c2_ = (b == 0xC2);
   switch (b) {
     case kEscByte:
@@ -418,12 +434,13 @@ void Tokenizer::StepString(std::uint8_t b, std::vector<Token>& out) {
       ToGround();
       return;
     case 0x9C:
-      // ST as U+009C in UTF-8 (its first byte kept already), or as the byte
-      // itself in a single-byte set.
+      if (!ends) {
+        KeepString(b);  // inside another UTF-8 character
+        return;
+      }
+      // As U+009C its first byte was kept already.
       if (after_c2 && !string_.empty()) string_.pop_back();
-      if (after_c2 || single_byte_) return EndString(out);
-      KeepString(b);
-      return;
+      return EndString(out);
     default:
       KeepString(b);
       return;

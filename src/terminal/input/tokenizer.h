@@ -62,9 +62,11 @@ class Tokenizer {
   // the latest byte, so pieces arriving less than this apart stay one.
   static constexpr int kEscWaitMs = 25;
   // How long a sequence that can only be a reply (CSI and a private marker:
-  // no key sends one) waits for its next byte. A reply that a slow link
-  // splits is still read whole; one that stops is dropped after this.
-  static constexpr int kReplyWaitMs = 500;
+  // no key sends one), or that began while a reply was still to come, waits
+  // for its next byte: as long as a terminal has to answer at all. A reply
+  // that a slow link splits or stalls is still read whole; one that stops
+  // is dropped after this.
+  static constexpr int kReplyWaitMs = 1000;
   // The most bytes of one escape sequence that are looked at; a longer one
   // is read to its end and dropped.
   static constexpr std::size_t kMaxSequenceBytes = 64;
@@ -85,11 +87,12 @@ class Tokenizer {
   // complete sequence at once.
   void set_mouse_reports(bool on) { mouse_reports_ = on; }
 
-  // While an answer to a question is still to come, everything begun waits
-  // as long as a reply: a lone ESC, ESC [, a report split by a slow link.
-  // The reply that follows is then read whole, not as Esc, Alt+[ and digits
-  // typed; a key's sequence comes whole and loses nothing by it, and an Esc
-  // typed meanwhile counts once the wait is over.
+  // While an answer to a question may still come, everything begun waits
+  // as long as a reply, to its end: a lone ESC, ESC [, a report split by a
+  // slow link. The reply that follows is then read whole, not as Esc,
+  // Alt+[ and digits typed, even where the answer stopped being awaited
+  // meanwhile; a key's sequence comes whole and loses nothing by it, and an
+  // Esc typed meanwhile counts once the wait is over.
   void set_reply_outstanding(bool outstanding) { reply_outstanding_ = outstanding; }
 
   void Feed(const std::uint8_t* data, std::size_t size, std::int64_t now_ms,
@@ -117,6 +120,7 @@ class Tokenizer {
   void Step(std::uint8_t byte, std::vector<Token>& out);
   void StepGround(std::uint8_t byte, std::vector<Token>& out);
   void StepHighByte(std::uint8_t byte, std::vector<Token>& out);
+  void StartUtf8(std::uint8_t byte);
   void StepEsc(std::uint8_t byte, std::vector<Token>& out);
   void StepCsi(std::uint8_t byte, std::vector<Token>& out);
   void StepCsiLinux(std::uint8_t byte, std::vector<Token>& out);
@@ -140,16 +144,18 @@ class Tokenizer {
   std::array<int, 3> urgent_{3, 26, 28};
   bool mouse_reports_ = true;
   bool reply_outstanding_ = false;
+  bool sequence_reply_ = false;  // what is being read began while a reply was to come
   State state_ = State::kGround;
   bool prefixed_ = false;   // an extra ESC came first: Alt
   bool eight_bit_ = false;  // opened by an 8-bit code, not by ESC
   std::array<std::uint8_t, kMaxSequenceBytes> seq_{};
   std::size_t seq_len_ = 0;  // bytes after the introducer, kept or not
   int mouse_len_ = 0;
-  std::uint8_t intro_ = 0;   // the byte after ESC that opened a string
-  std::string string_;       // a device control string's bytes so far
-  bool string_esc_ = false;  // the string's last byte was ESC
-  bool string_c2_ = false;   // the string's last byte was 0xC2
+  std::uint8_t intro_ = 0;    // the byte after ESC that opened a string
+  std::string string_;        // a device control string's bytes so far
+  bool string_esc_ = false;   // the string's last byte was ESC
+  bool string_c2_ = false;    // the string's last byte was 0xC2
+  int string_utf8_left_ = 0;  // continuation bytes the string's UTF-8 character still needs
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
   std::uint8_t utf8_low_ = 0x80;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "conversation.h"
 #include "signal_guard.h"
 #include "writer.h"
 
@@ -34,9 +35,12 @@ std::atomic<Tty*> g_tty{nullptr};
 std::atomic<Published*> g_plan{nullptr};
 std::atomic<std::uint64_t> g_written{0};
 std::atomic<std::uint64_t> g_queued{0};
-std::atomic<bool> g_awaiting{false};
+// Until when an answer may still come, as steady_clock's nanoseconds; 0
+// while none is awaited.
+std::atomic<std::int64_t> g_awaiting_until{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<Published*>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 constexpr char kCancel = '\x18';  // CAN ends a sequence left half sent
 
@@ -85,12 +89,15 @@ std::uint64_t Taken(int fd) {
   return unsent < written ? written - unsent : 0;
 }
 
-// Reads, for at most kLeaveDeadline, what the terminal still sends in
-// answer, up to the end of the device attributes that close every batch
-// of questions (digits or semicolons, then c), so that none is left for
-// the shell. Part of the answer may have been read already.
-void DrainAnswers(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLeaveDeadline;
+// Reads what the terminal still sends in answer, up to the end of the
+// device attributes that close every batch of questions (digits or
+// semicolons, then c), until `until` and for a round trip at least, so
+// that none is left for the shell. Part of the answer may have been read
+// already. A terminal that is gone ends it at once.
+void DrainAnswers(int fd, std::int64_t until_ns) {
+  const auto until = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until_ns));
+  const auto deadline =
+      std::max(until, std::chrono::steady_clock::now() + Conversation::kLastAnswersWait);
   char last = ';';
   for (;;) {
     const auto left =
@@ -122,18 +129,46 @@ std::size_t AssembleInto(Published& published, std::uint64_t taken, bool interru
   return Assemble(published.plan, taken, interrupted, published.scratch.get(), published.capacity);
 }
 
+// The rest of the leave bytes, once the terminal took none for a while or
+// its queue was dropped: where it takes them now, within the deadline.
+// Otherwise its output may have been stopped at the tty (tcflow TCOOFF, by
+// another process or at the line), where no byte can be queued: output is
+// then restarted for the leave bytes and stopped again as it was found, so
+// that they wait in the tty, behind all it held, for the terminal to take
+// them when it resumes. A terminal that takes nothing though its output
+// was not stopped so is left as it is.
+void SendRest(int fd, const char* data, std::size_t size) {
+  pollfd room{fd, POLLOUT, 0};
+  if (size == 0) return;
+  if (poll(&room, 1, 0) > 0) {
+    WriteWithin(fd, data, size, kLeaveDeadline);
+    return;
+  }
+  if (tcflow(fd, TCOON) != 0) return;
+  const ssize_t n = write(fd, data, size);
+  if (n <= 0) return;  // not stopped: restarting changed nothing
+  const auto first = static_cast<std::size_t>(n);
+  WriteWithin(fd, data + first, size - first, kLeaveDeadline);
+  tcflow(fd, TCOOFF);
+}
+
 // The leave bytes, behind what the terminal still holds of ours, where it
-// takes them in time. Only a terminal that takes nothing has its queue
+// takes them in time. Only a terminal that took none of them has its queue
 // dropped to make room: a dropped queue may hold the very change an undo is
-// for, which then goes without it.
+// for, which then goes without it, and nothing dropped may ever be a byte
+// after them.
 void SendLeave(Published& published, int fd, bool drop_backlog) {
   const bool cut_short = drop_backlog || g_written.load() != g_queued.load();
+  const char* leave = published.scratch.get();
   std::size_t size = AssembleInto(published, g_written.load(), cut_short);
-  if (WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline) > 0 || !drop_backlog) return;
-  const std::uint64_t taken = Taken(fd);
-  tcflush(fd, TCOFLUSH);
-  size = AssembleInto(published, taken, true);
-  WriteWithin(fd, published.scratch.get(), size, kLeaveDeadline);
+  const std::size_t sent = WriteWithin(fd, leave, size, kLeaveDeadline);
+  if (sent == size) return;
+  if (sent == 0 && drop_backlog) {
+    const std::uint64_t taken = Taken(fd);
+    tcflush(fd, TCOFLUSH);
+    size = AssembleInto(published, taken, true);
+  }
+  SendRest(fd, leave + sent, size - sent);
 }
 
 }  // namespace
@@ -191,7 +226,9 @@ void NoteWritten(std::uint64_t written, std::uint64_t queued) {
   g_queued = queued;
 }
 
-void NoteAwaiting(bool awaiting) { g_awaiting = awaiting; }
+void NoteAwaiting(std::optional<std::chrono::steady_clock::time_point> until) {
+  g_awaiting_until = until ? std::max<std::int64_t>(until->time_since_epoch().count(), 1) : 0;
+}
 
 bool HandBack(bool drop_backlog, TtyFailure& failure) {
   Tty* tty = g_tty.exchange(nullptr);
@@ -201,7 +238,9 @@ bool HandBack(bool drop_backlog, TtyFailure& failure) {
   if (!InForeground(tty->in_fd())) return tty->ReleaseFlags(failure);
   if (Published* published = g_plan.load()) SendLeave(*published, tty->out_fd(), drop_backlog);
   // Still in raw mode, so that a late answer is neither echoed nor left.
-  if (g_awaiting.exchange(false)) DrainAnswers(tty->in_fd());
+  if (const std::int64_t until = g_awaiting_until.exchange(0); until != 0) {
+    DrainAnswers(tty->in_fd(), until);
+  }
   return tty->Release(failure);
 }
 

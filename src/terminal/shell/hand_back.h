@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct Ending {
   // The terminal had not taken everything sent: what it holds may be
   // dropped (tcflush) for the leave bytes, where it takes nothing more.
   bool drop_backlog = false;
+  // The terminal is gone (it hung up): nothing is waited for from it.
+  bool gone = false;
   // One line for standard error, newline included; nothing when null.
   const char* message = nullptr;
 };
@@ -88,10 +91,11 @@ void Publish(const LeavePlan& plan);
 // How much of the stream has been written, and how much was queued: the
 // shell says so after every write, with signals held back.
 void NoteWritten(std::uint64_t written, std::uint64_t queued);
-// Whether an answer asked for is still to come: a hand-back from a signal
-// handler then reads it, for a short while, so that it is not left for the
-// shell.
-void NoteAwaiting(bool awaiting);
+// Until when an answer asked for may still come (nothing when none is
+// awaited): a hand-back from a signal handler, or from a failure, then
+// reads what the terminal sends until then, and for about a round trip at
+// least, so that no answer is left for the shell.
+void NoteAwaiting(std::optional<std::chrono::steady_clock::time_point> until);
 
 // Hands the terminal back now if it is still ours: sends the leave bytes
 // within the deadline, behind what the terminal holds, or, where the

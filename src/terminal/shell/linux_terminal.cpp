@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,11 +73,29 @@ std::optional<Clock::time_point> Earlier(std::optional<Clock::time_point> a,
   return std::min(*a, *b);
 }
 
+// Whether the address space has room for all that a session adds to it
+// from here on (0.14 MB measured, to the end of the help animation) three
+// times over. The C libraries read at start fail badly where memory runs
+// out (ncurses crashes in setupterm under ulimit -v): such a start is
+// refused first. The room is only reserved, never touched.
+bool RoomToRun() {
+  constexpr std::size_t kRoom = std::size_t{512} << 10;
+  void* room = mmap(nullptr, kRoom, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kRoom);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<LinuxTerminal> LinuxTerminal::Open(std::string& why_not, Options options) {
   if (!isatty(options.input_fd) || !isatty(options.output_fd)) {
     why_not = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  if (!RoomToRun()) {
+    why_not = "not enough memory to start";
     return nullptr;
   }
   TerminalRecord record;
@@ -119,7 +138,10 @@ bool LinuxTerminal::Start(std::string& why_not) {
   (void)at_exit_registered;
   // The modes to hand back are the ones found in the foreground: in the
   // background they are the shell's.
-  WaitForForeground();
+  if (WaitForForeground() == Holder::kNobody) {
+    why_not = "the terminal is gone (it hung up)";
+    return false;
+  }
   TtyFailure failure;
   if (!tty_.Save(in_fd_, out_fd_, failure)) {
     why_not = TtyError("read the terminal's modes", failure);
@@ -142,8 +164,10 @@ bool LinuxTerminal::Start(std::string& why_not) {
   return true;
 }
 
-void LinuxTerminal::WaitForForeground() {
-  while (!InForeground(in_fd_)) {
+Holder LinuxTerminal::WaitForForeground() {
+  for (;;) {
+    const Holder holder = HolderOf(in_fd_);
+    if (holder != Holder::kOtherJob) return holder;
     guard_.StopInBackground();
     guard_.Forget(SIGCONT);
   }
@@ -179,7 +203,7 @@ void LinuxTerminal::PublishPlan() {
     plan.undos.push_back(hand_back::Undo{end, conversation_.Undo(mode)});
   }
   hand_back::Publish(plan);
-  hand_back::NoteAwaiting(conversation_.Outstanding());
+  hand_back::NoteAwaiting(conversation_.AnswersDue());
 }
 
 // Only the first picture can wait: the answers come, or the wait is over,
@@ -228,13 +252,13 @@ bool LinuxTerminal::Write() {
   }
   if (writer_.written() >= ledger_.questions_end) {
     conversation_.Asked(Clock::now());
-    hand_back::NoteAwaiting(conversation_.Outstanding());
+    hand_back::NoteAwaiting(conversation_.AnswersDue());
   }
   using Result = Writer::Outcome::Result;
   if (outcome.result == Result::kSent) return true;
   if (outcome.result == Result::kFull) return false;
   // The terminal hung up: end quietly, as its SIGHUP would.
-  if (outcome.result == Result::kGone) EndWith(EndingBy(SIGHUP));
+  if (outcome.result == Result::kGone) EndWith(Gone());
   Fail(outcome.call, outcome.error);
 }
 
@@ -291,16 +315,15 @@ void LinuxTerminal::Suspend(unsigned by) {
 }
 
 void LinuxTerminal::Continue() {
-  while (!InForeground(in_fd_)) {
-    // `bg`, or a SIGCONT from elsewhere while the shell has the terminal:
-    // the terminal is the shell's, and nothing is touched until `fg`.
-    if (hold_ == Hold::kOurs) {
-      hand_back::Disarm();
-      hold_ = Hold::kShells;
-    }
-    guard_.StopInBackground();
-    guard_.Forget(SIGCONT);
+  // `bg`, or a SIGCONT from elsewhere while the shell has the terminal:
+  // the terminal is the shell's, and nothing is touched until `fg`.
+  if (hold_ == Hold::kOurs && !InForeground(in_fd_)) {
+    hand_back::Disarm();
+    hold_ = Hold::kShells;
   }
+  // A terminal that hung up is nobody's: no stop waits for it (a group
+  // with no shell over it is not even stopped), so the program ends.
+  if (WaitForForeground() == Holder::kNobody) EndWith(Gone());
   TakeAgain();
 }
 
@@ -428,10 +451,11 @@ void LinuxTerminal::Wait(std::optional<Clock::time_point> deadline, bool read_in
   if (ready > 0) {
     if (fds[0].revents != 0) guard_.DrainWake();
     if (fds[1].revents != 0) ReadInput();
-    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) EndWith(EndingBy(SIGHUP));
+    if ((fds[2].revents & (POLLHUP | POLLERR)) != 0) EndWith(Gone());
   }
   if (reading) decoder_.Tick(WatchedMs(), events_, answers_);
   conversation_.Expire(Clock::now());
+  hand_back::NoteAwaiting(conversation_.AnswersDue());  // none once the deadline passed
   Absorb();
 }
 
@@ -521,24 +545,23 @@ bool LinuxTerminal::TookLastPicture() {
   for (;;) {
     // The first picture waits no longer: the program ends.
     Output(false);
-    if (writer_.idle() && (pending_ & kPicture) == 0) break;
+    if (writer_.idle() && (pending_ & kPicture) == 0) return true;
     if (Clock::now() >= deadline) return false;
     Wait(deadline, true);
   }
-  AwaitLastAnswers();
-  return true;
 }
 
 void LinuxTerminal::AwaitLastAnswers() {
+  if (hold_ != Hold::kOurs) return;  // in the background the terminal is not read
   // As long as an answer may take: a busy terminal, or one a slow link
   // carries, answers late, and then into the shell.
-  const std::optional<Clock::time_point> silence = conversation_.Deadline();
+  const std::optional<Clock::time_point> silence = conversation_.AnswersDue();
   const Clock::time_point deadline =
       std::max(Clock::now() + Conversation::kLastAnswersWait, silence.value_or(Clock::now()));
   while (conversation_.Outstanding() && !input_ended_ && Clock::now() < deadline) {
     Wait(deadline, true);
   }
-  hand_back::NoteAwaiting(false);  // waited for once: the hand-back reads nothing more
+  hand_back::NoteAwaiting(std::nullopt);  // waited for once: the hand-back reads nothing more
 }
 
 void LinuxTerminal::Release(bool drop_backlog) {
@@ -555,16 +578,35 @@ void LinuxTerminal::Release(bool drop_backlog) {
 
 void LinuxTerminal::HandBack() {
   if (!hand_back::Armed()) return;
-  Release(!TookLastPicture());
+  const bool took = TookLastPicture();
+  AwaitLastAnswers();
+  Release(!took);
 }
 
 void LinuxTerminal::End(int status) { EndWith({.status = status}); }
 
 void LinuxTerminal::EndWith(Ending ending) {
-  if (!ending.drop_backlog && hand_back::Armed()) ending.drop_backlog = !TookLastPicture();
+  // Every way out but a terminal that is gone waits for the answers still
+  // to come, so that none is left for the shell; one that ends the program
+  // meanwhile (a failure, a second quit character, the terminal gone) ends
+  // it at once.
+  if (!ending_ && !ending.gone && hand_back::Armed()) {
+    ending_ = true;
+    if (!ending.drop_backlog) ending.drop_backlog = !TookLastPicture();
+    AwaitLastAnswers();
+  }
   BlockedSignals blocked;  // for good: nothing cuts into the end
   writer_.Drop();
   hand_back::End(ending);
+}
+
+Ending LinuxTerminal::Gone() const {
+  // As the terminal's own SIGHUP ends the program; where that is ignored
+  // (nohup), with status 1, the terminal gone.
+  Ending ending =
+      guard_.IgnoredAtStart(SIGHUP) ? Ending{.status = 1, .drop_backlog = true} : EndingBy(SIGHUP);
+  ending.gone = true;
+  return ending;
 }
 
 void LinuxTerminal::Fail(const char* call, int error) {

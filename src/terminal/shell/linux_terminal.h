@@ -141,7 +141,8 @@ class LinuxTerminal : public Terminal {
   void Break();
 
   bool Start(std::string& why_not);
-  void WaitForForeground();
+  // Stops until the terminal is the program's, or says it is nobody's.
+  Holder WaitForForeground();
 
   // The loop's parts: signals, output, the wait.
   void ServiceSignals();
@@ -163,9 +164,9 @@ class LinuxTerminal : public Terminal {
   std::optional<Clock::time_point> EarliestOf(std::optional<Clock::time_point> deadline,
                                               bool read_input);
 
-  // Whether the terminal took the last picture within kLastPictureDeadline;
-  // the answers still to come are waited for as well.
+  // Whether the terminal took the last picture within kLastPictureDeadline.
   bool TookLastPicture();
+  // Reads, up to the deadline for silence, the answers still to come.
   void AwaitLastAnswers();
   void Release(bool drop_backlog);
 
@@ -177,6 +178,8 @@ class LinuxTerminal : public Terminal {
     return std::chrono::duration_cast<std::chrono::milliseconds>(watched_).count();
   }
   [[noreturn]] void EndWith(Ending ending);
+  // The end a terminal that is gone brings.
+  Ending Gone() const;
   [[noreturn]] void Fail(const char* call, int error);
 
   int in_fd_;
@@ -198,6 +201,7 @@ class LinuxTerminal : public Terminal {
   Hold hold_ = Hold::kOurs;
   unsigned pending_ = 0;
   bool input_ended_ = false;
+  bool ending_ = false;  // the way out has begun
   std::optional<Frame> frame_;
 
   std::string out_;

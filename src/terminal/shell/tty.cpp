@@ -53,12 +53,13 @@ TtyControls ControlsOf(const termios& found) {
                      ControlChar(found, VQUIT)};
 }
 
-bool InForeground(int fd) {
+Holder HolderOf(int fd) {
   const pid_t group = tcgetpgrp(fd);
+  if (group >= 0) return group == getpgrp() ? Holder::kProgram : Holder::kOtherJob;
   // ENOTTY: a terminal that is not the controlling one has no foreground
-  // to keep the program out of.
-  if (group < 0) return errno == ENOTTY;
-  return group == getpgrp();
+  // to keep the program out of. A terminal that hung up answers EIO: it is
+  // nobody's, and no stop would ever make it the program's.
+  return errno == ENOTTY ? Holder::kProgram : Holder::kNobody;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <termios.h>
 
+#include <cstdint>
+
 #include "tty_controls.h"
 
 namespace kesmir {
@@ -24,10 +26,15 @@ termios RawOutputModes(const termios& found);
 // where one is disabled.
 TtyControls ControlsOf(const termios& found);
 
-// Whether the terminal on `fd` is the program's to use: its process group
-// is the terminal's foreground group, or the terminal has no job control
-// over the program (it is not its controlling terminal). Async-signal-safe.
-bool InForeground(int fd);
+// Whose the terminal on `fd` is: the program's (its process group is the
+// terminal's foreground group, or the terminal has no job control over the
+// program: it is not its controlling terminal), another job's (the program
+// is in the background), or nobody's (the terminal hung up). Async-signal-
+// safe.
+enum class Holder : std::uint8_t { kProgram, kOtherJob, kNobody };
+Holder HolderOf(int fd);
+// Whether the terminal on `fd` is the program's to use.
+inline bool InForeground(int fd) { return HolderOf(fd) == Holder::kProgram; }
 
 // What failed: the call and its errno.
 struct TtyFailure {

@@ -3,8 +3,10 @@
 // the key after them comes through right.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding.h"
 #include "key_decoder.h"
@@ -97,6 +99,81 @@ INSTANTIATE_TEST_SUITE_P(Replies, RepliesTest, ::testing::ValuesIn(kReplies),
                            return NameOf(param_info.param.name);
                          });
 
+// A terminal that sends 8-bit controls (xterm's eightBitControl) answers
+// and sends its keys with CSI as 9B and SS3 as 8F, in UTF-8 as in a
+// single-byte locale: each reads as its 7-bit form does, however split.
+struct EightBitCase {
+  const char* name;
+  std::string seven_bit;  // the same in 7-bit form: ESC [, ESC O, ESC P, ST as ESC and a backslash
+  const char* codeset = "UTF-8";
+};
+void PrintTo(const EightBitCase& c, std::ostream* os) { *os << c.name << " in " << c.codeset; }
+
+std::string EightBitOf(const std::string& seven_bit) {
+  std::string out;
+  for (std::size_t i = 0; i < seven_bit.size(); ++i) {
+    // CSI, SS3, DCS and ST for ESC [, ESC O, ESC P and ESC \ each.
+    const std::size_t form = i + 1 < seven_bit.size() && seven_bit[i] == '\x1b'
+                                 ? std::string_view("[OP\\").find(seven_bit[i + 1])
+                                 : std::string_view::npos;
+    if (form == std::string_view::npos) {
+      out += seven_bit[i];
+      continue;
+    }
+    out += "\x9b\x8f\x90\x9c"[form];
+    ++i;
+  }
+  return out;
+}
+
+class EightBitTest : public ::testing::TestWithParam<EightBitCase> {};
+
+TEST_P(EightBitTest, ReadsAsTheSevenBitForm) {
+  const EightBitCase& c = GetParam();
+  TerminalRecord record;
+  record.facts.codeset = c.codeset;
+  record.facts.utf8 = std::string_view(c.codeset) == "UTF-8";
+  record.rep_after_utf8 = Answer::kAwaited;
+  record.keyboard_protocol = Answer::kAwaited;
+  record.tab_report = Answer::kAwaited;
+  const auto make = [&record] { return KeyDecoder(record); };
+  const std::string expected = testing::DecodePieces(make, {c.seven_bit});
+  ASSERT_NE(expected, "");
+  ExpectEverySplit(make, EightBitOf(c.seven_bit), expected);
+}
+
+std::vector<EightBitCase> EightBitCases() {
+  const EightBitCase forms[] = {
+      {"device attributes", "\x1b[?64;1;2;6;22c"},
+      {"mode report", "\x1b[?2026;0$y"},
+      {"cursor report with the page", "\x1b[?1;3;1R"},
+      {"protocol flags", "\x1b[?1u"},
+      {"tab-stop report", "\x1bP2$u1/9/17/25\x1b\\"},
+      {"every answer of the opening",
+       "\x1b[?1036;2$y\x1b[?2026;0$y\x1b[?1;3;1R\x1b[?1;80;1R\x1b[?64;1;2;6;22c"},
+      {"Down in keypad mode", "\x1bOB"},
+      {"Up", "\x1b[A"},
+      {"F1", "\x1bOP"},
+      {"Delete", "\x1b[3~"},
+      {"Ctrl Up", "\x1b[1;5A"},
+      {"keys between answers", "q\x1b[?62c\x1bOBa"},
+  };
+  std::vector<EightBitCase> cases;
+  for (const char* codeset : {"UTF-8", "ISO-8859-1"}) {
+    for (EightBitCase form : forms) {
+      form.codeset = codeset;
+      cases.push_back(form);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EightBit, EightBitTest, ::testing::ValuesIn(EightBitCases()),
+                         [](const ::testing::TestParamInfo<EightBitCase>& param_info) {
+                           return NameOf(param_info.param.codeset) + "_" +
+                                  NameOf(param_info.param.name);
+                         });
+
 // A reply whose pieces come in apart, each within the wait, is one reply;
 // one that stalls past the wait is dropped whole, and what comes after is
 // read afresh: never a key made of its bytes.
@@ -148,6 +225,42 @@ TEST(RepliesTiming, LateAndStalledRepliesGiveNoKeys) {
       last = t;
     }
     d.Tick(last + 1000, keys, events);
+    EXPECT_EQ(testing::Describe(keys, events), c.expected) << c.name;
+  }
+}
+
+// The deadline for silence passes between the pieces of an answer: what
+// began while the answer was awaited is still read whole as it, and one
+// that comes whole later is an answer all the same (no key sends its
+// shape), dropped by the conversation, never keys.
+TEST(RepliesTiming, AReplySplitAcrossTheDeadlineIsStillAReply) {
+  struct Split {
+    const char* name;
+    const char* first;  // while the attributes are awaited
+    const char* rest;   // after the deadline, 90 ms later
+    const char* expected;
+  };
+  const Split table[] = {
+      {"attributes cut after ESC", "\x1b", "[?62;22c", "DA"},
+      {"attributes cut after ESC [", "\x1b[", "?62;22c", "DA"},
+      {"mode report cut after ESC", "\x1b", "[?2026;0$y", "MODE2026;0"},
+      {"cursor report cut after its row", "\x1b[?1", ";3R", "CPR1;3"},
+      {"whole answers after the deadline", "", "\x1b[?1;3R\x1b[?1036;2$y\x1b[?64c",
+       "CPR1;3 MODE1036;2 DA"},
+  };
+  for (const Split& c : table) {
+    TerminalRecord record;
+    record.device_attributes = Answer::kAwaited;
+    KeyDecoder d(record);
+    std::vector<InputEvent> keys;
+    std::vector<TerminalEvent> events;
+    d.Feed(reinterpret_cast<const std::uint8_t*>(c.first), std::strlen(c.first), 970, keys, events);
+    d.Tick(1000, keys, events);
+    record.device_attributes = Answer::kNo;  // the deadline for silence
+    record.late_answers = true;
+    d.Tick(1000, keys, events);
+    d.Feed(reinterpret_cast<const std::uint8_t*>(c.rest), std::strlen(c.rest), 1060, keys, events);
+    d.Tick(5000, keys, events);
     EXPECT_EQ(testing::Describe(keys, events), c.expected) << c.name;
   }
 }

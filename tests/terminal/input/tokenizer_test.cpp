@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,28 @@ const TokenCase kTokens[] = {
      "\xc2\x9b"
      "A",
      "CSI A"},
+    // A terminal that sends 8-bit controls sends them as bytes of their
+    // own in UTF-8 too (xterm's eightBitControl).
+    {"UTF-8 8 bit CSI",
+     "\x9b"
+     "A",
+     "CSI A"},
+    {"UTF-8 8 bit SS3",
+     "\x8f"
+     "B",
+     "SS3 B"},
+    {"UTF-8 8 bit reply", "\x9b?62;22c", "CSI ?62;22 c"},
+    {"UTF-8 8 bit DCS ended by ST", "\x90>|xterm(379)\x9cq", "DCS >|xterm(379) T113"},
+    {"UTF-8 8 bit tab-stop report",
+     "\x90"
+     "2$u1/9/17\x9c",
+     "DCS 2$u1/9/17"},
+    {"UTF-8 C1 control without a use", "\x85q", "T113"},
+    // Ü is C3 9C: its 0x9C is the letter's, not ST.
+    {"UTF-8 ST inside a letter",
+     "\x9d"
+     "0;\xc3\x9cq\x9cq",
+     "T113"},
     {"OSC dropped", "\x1b]0;title\x07q", "T113"},
     {"DCS kept", "\x1bP>|xterm\x1b\\q", "DCS >|xterm T113"},
     {"tab-stop report", "\x1bP2$u1/9/17\x1b\\", "DCS 2$u1/9/17"},
@@ -181,6 +204,38 @@ TEST(TokenizerWait, KeysWaitTheEscWaitAndRepliesLonger) {
   t.Feed(reinterpret_cast<const std::uint8_t*>("2c"), 2, 110 + Tokenizer::kReplyWaitMs - 1, out);
   EXPECT_EQ(Describe(out), "CSI ?62 c");
   EXPECT_FALSE(t.Deadline().has_value());
+}
+
+// A sequence begun while a reply was to come keeps the reply's wait to its
+// end, though the reply stopped being awaited meanwhile; one begun after
+// that waits as a key's.
+TEST(TokenizerWait, ASequenceKeepsTheWaitItBeganWith) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* rest;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"cut after ESC", "\x1b", "[?62;22c", "CSI ?62;22 c"},
+      {"cut after ESC [", "\x1b[", "?62;22c", "CSI ?62;22 c"},
+      {"cut after ESC [ digits", "\x1b[1", ";3R", "CSI 1;3 R"},
+      {"8-bit CSI cut after itself", "\x9b", "?1u", "CSI ?1 u"},
+  };
+  for (const Case& c : cases) {
+    Tokenizer t;
+    std::vector<Token> out;
+    t.set_reply_outstanding(true);
+    t.Feed(reinterpret_cast<const std::uint8_t*>(c.first), std::strlen(c.first), 1000, out);
+    t.set_reply_outstanding(false);  // the deadline for answers passed
+    EXPECT_EQ(t.Deadline(), 1000 + Tokenizer::kReplyWaitMs) << c.name;
+    t.Tick(1000 + Tokenizer::kReplyWaitMs - 1, out);
+    t.Feed(reinterpret_cast<const std::uint8_t*>(c.rest), std::strlen(c.rest),
+           1000 + Tokenizer::kReplyWaitMs - 1, out);
+    EXPECT_EQ(Describe(out), c.tokens) << c.name;
+    t.Feed(reinterpret_cast<const std::uint8_t*>("\x1b"), 1, 3000, out);
+    EXPECT_EQ(t.Deadline(), 3000 + Tokenizer::kEscWaitMs) << c.name << ": begun after";
+  }
 }
 
 }  // namespace

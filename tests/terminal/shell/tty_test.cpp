@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +127,39 @@ TEST(TtyFailureTest, WhatIsNotATerminalSaysWhichCallFailed) {
   EXPECT_EQ(failure.error, ENOTTY);
   close(fds[0]);
   close(fds[1]);
+}
+
+// Whose a terminal is: the program's where it is not the controlling one
+// or the program's group is in front, another job's from a group behind,
+// and nobody's once it hung up, never the background's: a stop would
+// never end.
+TEST(HolderTest, ProgramOtherJobOrNobody) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(HolderOf(slave), Holder::kProgram) << "not the controlling terminal";
+  const pid_t leader = fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    // A session of its own with the pty as its terminal, and a job behind.
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(10);
+    if (HolderOf(slave) != Holder::kProgram) _exit(11);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      _exit(HolderOf(slave) == Holder::kOtherJob ? 0 : 12);
+    }
+    int status = 0;
+    waitpid(job, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 13);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(leader, &status, 0), leader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  close(master);
+  EXPECT_EQ(HolderOf(slave), Holder::kNobody) << "hung up";
+  EXPECT_FALSE(InForeground(slave));
+  close(slave);
 }
 
 }  // namespace
